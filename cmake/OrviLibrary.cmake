@@ -1,0 +1,25 @@
+# orvi_library(NAME <target> DEPS <targets...>)
+# One static library per folder: every .cpp below the folder, headers found from the project root.
+function(orvi_library)
+    cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# orvi_tests(NAME <target> DIRS <folders relative to this one...> DEPS <targets...>)
+# One test program per folder set; every test becomes its own CTest case, so each runs in its own process.
+function(orvi_tests)
+    cmake_parse_arguments(ARG "" "NAME" "DIRS;DEPS" ${ARGN})
+    set(sources)
+    foreach(d ${ARG_DIRS})
+        file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+        list(APPEND sources ${s})
+    endforeach()
+    add_executable(${ARG_NAME} ${sources})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${ARG_NAME} PRIVATE ORVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                               ORVI_RESOURCES_DIR="${ORVI_RESOURCES_DIR}")
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,281 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <set>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace fnd {
+
+namespace {
+thread_local std::weak_ptr<RunLoop> t_current;
+
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::set<RunLoop*>& registry()
+{
+    static std::set<RunLoop*> loops;
+    return loops;
+}
+} // namespace
+
+bool RunLoop::isMainThread() { return gettid() == getpid(); }
+
+std::shared_ptr<RunLoop> RunLoop::main()
+{
+    static std::shared_ptr<RunLoop> loop = [] {
+        auto l = std::shared_ptr<RunLoop>(new RunLoop("main"));
+        return l;
+    }();
+    return loop;
+}
+
+std::shared_ptr<RunLoop> RunLoop::current()
+{
+    if (isMainThread())
+        return main();
+    return t_current.lock();
+}
+
+std::shared_ptr<RunLoop> RunLoop::spawn(std::string name)
+{
+    auto loop = std::shared_ptr<RunLoop>(new RunLoop(std::move(name)));
+    std::weak_ptr<RunLoop> weak = loop;
+    std::mutex started;
+    std::condition_variable cv;
+    bool ready = false;
+    loop->m_thread = std::thread([weak, &started, &cv, &ready] {
+        auto self = weak.lock();
+        {
+            std::lock_guard lock(started);
+            if (self) {
+                self->m_threadId = std::this_thread::get_id();
+                t_current = self;
+                prctl(PR_SET_NAME, self->m_name.substr(0, 15).c_str());
+            }
+            ready = true;
+        }
+        cv.notify_one();
+        if (!self)
+            return;
+        // Hold the loop only while it runs; the owner's last reference ends it through stop().
+        RunLoop* raw = self.get();
+        self.reset();
+        raw->run();
+    });
+    std::unique_lock lock(started);
+    cv.wait(lock, [&] { return ready; });
+    return loop;
+}
+
+RunLoop::RunLoop(std::string name) : m_name(std::move(name))
+{
+    if (m_name == "main")
+        m_threadId = std::this_thread::get_id();
+    std::lock_guard lock(registryMutex());
+    registry().insert(this);
+}
+
+RunLoop::~RunLoop()
+{
+    {
+        std::lock_guard lock(registryMutex());
+        registry().erase(this);
+    }
+    stop();
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+}
+
+void RunLoop::wakeAll()
+{
+    std::lock_guard lock(registryMutex());
+    for (auto* loop : registry()) {
+        // Taking the loop's lock orders the wake after a waiter's check of the clock.
+        { std::lock_guard l(loop->m_mutex); }
+        loop->m_wake.notify_all();
+    }
+}
+
+void RunLoop::post(Task task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_all();
+}
+
+RunLoop::TimerId RunLoop::postAfter(Duration delay, Task task)
+{
+    return postAt(Clock::current()->now() + std::max(delay, Duration::zero()), std::move(task));
+}
+
+RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task)
+{
+    TimerId id;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextTimerId++;
+        m_timers.emplace(std::make_pair(due, id), std::move(task));
+        m_timerDue.emplace(id, due);
+    }
+    m_wake.notify_all();
+    return id;
+}
+
+bool RunLoop::cancel(TimerId id)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_timerDue.find(id);
+    if (it == m_timerDue.end())
+        return false;
+    m_timers.erase({it->second, id});
+    m_timerDue.erase(it);
+    return true;
+}
+
+void RunLoop::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_wake.notify_all();
+}
+
+bool RunLoop::isCurrent() const { return m_threadId == std::this_thread::get_id(); }
+
+std::optional<TimePoint> RunLoop::nextDue() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_timers.empty())
+        return std::nullopt;
+    return m_timers.begin()->first.first;
+}
+
+// Runs one ready task or one due timer; the lock is released while it runs.
+bool RunLoop::runOne(std::unique_lock<std::mutex>& lock)
+{
+    Task task;
+    if (!m_timers.empty() && m_timers.begin()->first.first <= Clock::current()->now()) {
+        auto it = m_timers.begin();
+        task = std::move(it->second);
+        m_timerDue.erase(it->first.second);
+        m_timers.erase(it);
+    } else if (!m_tasks.empty()) {
+        task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+    } else {
+        return false;
+    }
+    lock.unlock();
+    if (task)
+        task();
+    task = nullptr; // captured state is released outside the lock
+    lock.lock();
+    return true;
+}
+
+void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
+                          std::optional<std::chrono::steady_clock::time_point> realLimit)
+{
+    auto clock = Clock::current();
+    std::optional<std::chrono::steady_clock::time_point> until = realLimit;
+    if (!m_timers.empty() && !clock->isManual()) {
+        auto due = std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_timers.begin()->first.first.time_since_epoch()));
+        if (!until || due < *until)
+            until = due;
+    }
+    auto ready = [&] {
+        if (m_stopped || !m_tasks.empty())
+            return true;
+        return !m_timers.empty() && m_timers.begin()->first.first <= Clock::current()->now();
+    };
+    if (ready())
+        return;
+    if (until)
+        m_wake.wait_until(lock, *until);
+    else
+        m_wake.wait(lock);
+}
+
+void RunLoop::run()
+{
+    std::unique_lock lock(m_mutex);
+    m_stopped = false;
+    if (this == main().get())
+        m_threadId = std::this_thread::get_id();
+    while (!m_stopped) {
+        if (!runOne(lock))
+            waitForWork(lock, std::nullopt);
+    }
+}
+
+std::size_t RunLoop::runUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    std::size_t count = 0;
+    while (runOne(lock))
+        ++count;
+    return count;
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout)
+{
+    auto limit = std::chrono::steady_clock::now() + realTimeout;
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        while (runOne(lock)) {
+            lock.unlock();
+            bool finished = done();
+            lock.lock();
+            if (finished)
+                return true;
+        }
+        lock.unlock();
+        bool finished = done();
+        lock.lock();
+        if (finished)
+            return true;
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        // Poll in short steps: `done` may depend on other threads that do not post here.
+        waitForWork(lock, std::min(limit, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+    }
+}
+
+void RunLoop::runFor(Duration span)
+{
+    auto clock = Clock::current();
+    auto target = clock->now() + span;
+    if (auto manual = std::dynamic_pointer_cast<ManualClock>(clock)) {
+        runUntilIdle();
+        while (true) {
+            auto due = nextDue();
+            if (!due || *due > target)
+                break;
+            manual->setNow(*due);
+            runUntilIdle();
+        }
+        manual->setNow(target);
+        runUntilIdle();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    auto realTarget = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < realTarget) {
+        if (!runOne(lock))
+            waitForWork(lock, realTarget);
+    }
+}
+
+} // namespace fnd

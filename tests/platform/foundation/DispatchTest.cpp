@@ -1,0 +1,127 @@
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "tests/support/ManualClockTest.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+using namespace fnd;
+
+class DispatchTest : public support::ManualClockTest {};
+
+TEST_F(DispatchTest, DelayedWorkRunsInDueOrderAsTheClockPasses)
+{
+    std::vector<std::string> order;
+    auto main = DispatchQueue::main();
+    main->asyncAfter(seconds(3), [&] { order.push_back("3s"); });
+    main->asyncAfter(seconds(0.7), [&] {
+        order.push_back("0.7s");
+        // Scheduled while time passes: still runs before the 3-second item.
+        main->asyncAfter(seconds(1), [&] { order.push_back("1.7s"); });
+    });
+    main->async([&] { order.push_back("now"); });
+
+    advance(0.69);
+    EXPECT_EQ(order, (std::vector<std::string>{"now"}));
+    advance(0.01);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "0.7s"}));
+    advance(5);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "0.7s", "1.7s", "3s"}));
+}
+
+TEST_F(DispatchTest, CancelledWorkItemNeverRuns)
+{
+    int runs = 0;
+    auto item = DispatchWorkItem::create([&] { ++runs; });
+    auto keep = DispatchWorkItem::create([&] { runs += 10; });
+    DispatchQueue::main()->asyncAfter(seconds(3), item);
+    DispatchQueue::main()->asyncAfter(seconds(3), keep);
+    advance(1);
+    item->cancel();
+    advance(3);
+    EXPECT_EQ(runs, 10);
+}
+
+TEST_F(DispatchTest, RepeatingTimerTicksEveryIntervalUntilInvalidated)
+{
+    int ticks = 0;
+    auto timer = Timer::scheduledTimer(seconds(60), true, [&](Timer&) { ++ticks; });
+    timer->setTolerance(seconds(5));
+    advance(59);
+    EXPECT_EQ(ticks, 0);
+    advance(1);
+    EXPECT_EQ(ticks, 1);
+    advance(120);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(timer->tolerance(), seconds(5));
+    timer->invalidate();
+    advance(600);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(DispatchTest, OneShotTimerFiresOnce)
+{
+    int ticks = 0;
+    auto timer = Timer::scheduledTimer(seconds(2), false, [&](Timer&) { ++ticks; });
+    advance(10);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(DispatchTest, SerialQueueRunsWorkInOrderOffTheMainThread)
+{
+    auto queue = DispatchQueue::create("test.serial");
+    std::vector<int> seen;
+    std::atomic<bool> offMain{true};
+    for (int i = 0; i < 100; ++i)
+        queue->async([&, i] {
+            if (RunLoop::isMainThread())
+                offMain = false;
+            seen.push_back(i);
+        });
+    queue->sync([] {});
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
+    EXPECT_TRUE(offMain);
+}
+
+TEST_F(DispatchTest, WorkerQueueDelayedWorkFollowsTheManualClock)
+{
+    auto queue = DispatchQueue::create("test.delayed");
+    std::atomic<int> runs{0};
+    queue->asyncAfter(seconds(1), [&] { ++runs; });
+    queue->sync([] {});
+    EXPECT_EQ(runs, 0);
+    clock->advance(seconds(1));
+    EXPECT_TRUE(pumpUntil([&] { return runs == 1; }));
+}
+
+TEST_F(DispatchTest, MainQueueWorkPostedFromAWorkerRunsOnTheMainThread)
+{
+    auto queue = DispatchQueue::create("test.hop");
+    std::atomic<bool> onMain{false};
+    queue->async([&] { DispatchQueue::main()->async([&] { onMain = RunLoop::isMainThread(); }); });
+    EXPECT_TRUE(pumpUntil([&] { return onMain.load(); }));
+    EXPECT_TRUE(DispatchQueue::current() == DispatchQueue::main());
+}
+
+TEST(NotificationCenterTest, ObserversByNameAndSenderUntilRemoved)
+{
+    NotificationCenter center;
+    int a = 0, b = 0, any = 0;
+    int senderA = 0, senderB = 0;
+    center.addObserver("n", &senderA, [&](const Notification&) { ++a; });
+    auto idB = center.addObserver("n", &senderB, [&](const Notification&) { ++b; });
+    center.addObserver("n", nullptr, [&](const Notification& n) { any += n.userInfo.value("k", 0); });
+    center.post("n", &senderA, {{"k", 1}});
+    center.post("n", &senderB, {{"k", 2}});
+    center.post("other", &senderA);
+    center.removeObserver(idB);
+    center.post("n", &senderB, {{"k", 4}});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(any, 7);
+}
