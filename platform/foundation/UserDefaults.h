@@ -1,0 +1,67 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fnd {
+
+// A persistent key-value store of settings in one XML property list. Values are nlohmann::json in
+// the representation of PropertyList.h: text, flag, integer, real, date (PropertyList::makeDate),
+// data (binary), list and dictionary. Every write goes to the file at once (written atomically: a
+// temporary file renamed over the old one), so it is visible to the next read here and in any later
+// process. A read notices when another process has replaced the file. A file that is missing,
+// corrupt or not a dictionary reads as an empty store.
+// Safe from any thread.
+class UserDefaults {
+public:
+    // The application's store: Library/Preferences/<bundle identifier>.plist in the container (the
+    // program's name when the main bundle has no identifier).
+    static std::shared_ptr<UserDefaults> standard();
+    // A store kept in the property list at path.
+    static std::shared_ptr<UserDefaults> open(const std::string& path);
+    // Forgets the standard store, so the next standard() opens it from disk again (for the container
+    // and bundle of the moment).
+    static void resetStandardForTesting();
+
+    // null removes the key. False when the value cannot be stored (a null inside a list or
+    // dictionary) or the file cannot be written; the value is then not kept.
+    bool set(const std::string& key, const nlohmann::json& value);
+    void removeObject(const std::string& key);
+
+    std::optional<nlohmann::json> object(const std::string& key) const;
+    // A text as it is; a number as its text form; anything else reads as absent.
+    std::optional<std::string> string(const std::string& key) const;
+    // A number is true when not zero; a text "YES", "true" (any case) or a number that is not zero is
+    // true; anything else, or absent, is false.
+    bool boolean(const std::string& key) const;
+    // A number (a real truncated), a flag as 0 or 1, a text that begins with a number; else 0.
+    int64_t integer(const std::string& key) const;
+    // As integer(), with reals kept.
+    double doubleValue(const std::string& key) const;
+    std::optional<std::vector<uint8_t>> data(const std::string& key) const;
+    std::optional<nlohmann::json> array(const std::string& key) const;
+    std::optional<nlohmann::json> dictionary(const std::string& key) const;
+    // Every stored value, as one dictionary.
+    nlohmann::json dictionaryRepresentation() const;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    explicit UserDefaults(std::string path);
+    void refreshLocked() const;
+    bool persistLocked(const nlohmann::json& values);
+
+    std::string m_path;
+    mutable std::mutex m_mutex;
+    mutable nlohmann::json m_values = nlohmann::json::object();
+    // Identity of the file last read or written, to notice a replacement by another process.
+    mutable std::string m_fileStamp;
+};
+
+} // namespace fnd

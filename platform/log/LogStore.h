@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/log/Entry.h"
+
+#include <string>
+#include <vector>
+
+namespace oslog {
+
+// The stored system log: each entry goes to standard error and to the log file in the container
+// (Library/Logs/system.log; the file follows the container when its home changes), and the most
+// recent entries are kept in memory for reading back. Using the log once also routes fatal errors
+// into it as fault entries. Safe from any thread.
+class LogStore {
+public:
+    static void append(Entry entry);
+
+    // The kept entries, oldest first (at most maxKeptEntries), and clearing them.
+    static std::vector<Entry> entries();
+    static void clear();
+    static constexpr size_t maxKeptEntries = 10000;
+
+    // Where the log file of the current container is.
+    static std::string filePath();
+
+    // Routes fnd::fatalError into the log as a fault entry (subsystem "orvitane", category "Fatal").
+    // Done by the first append; the program may call it at start to cover an earlier fatal error.
+    static void installFatalErrorHook();
+};
+
+} // namespace oslog
