@@ -1,0 +1,224 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace fnd {
+
+namespace {
+
+// Dates in a property list count from 2001-01-01 UTC.
+constexpr double referenceDateSince1970 = 978307200.0;
+// Deeper values are refused rather than risking the stack on a hostile file.
+constexpr int maxDepth = 256;
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+std::optional<nlohmann::json> toJson(plist_t node, int depth) {
+    if (!node || depth > maxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return nlohmann::json(value != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        // The library keeps every integer as 64 unsigned bits; negative ones come back two's complement.
+        return nlohmann::json(static_cast<int64_t>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return nlohmann::json(value);
+    }
+    case PLIST_STRING: {
+        char* value = nullptr;
+        plist_get_string_val(node, &value);
+        nlohmann::json result = std::string(value ? value : "");
+        std::free(value);
+        return result;
+    }
+    case PLIST_DATA: {
+        char* value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        std::vector<uint8_t> bytes(value, value + length);
+        std::free(value);
+        return PropertyList::makeData(bytes);
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return PropertyList::makeDate(referenceDateSince1970 + sec + usec / 1e6);
+    }
+    case PLIST_ARRAY: {
+        nlohmann::json result = nlohmann::json::array();
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i) {
+            auto item = toJson(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            result.push_back(std::move(*item));
+        }
+        return result;
+    }
+    case PLIST_DICT: {
+        nlohmann::json result = nlohmann::json::object();
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter)
+            return result;
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!key)
+                break;
+            std::string name = key;
+            std::free(key);
+            auto item = toJson(value, depth + 1);
+            if (!item) {
+                std::free(iter);
+                return std::nullopt;
+            }
+            result[name] = std::move(*item);
+        }
+        std::free(iter);
+        return result;
+    }
+    case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        return nlohmann::json(value);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t fromJson(const nlohmann::json& value, int depth) {
+    if (depth > maxDepth)
+        return nullptr;
+    switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+        return plist_new_bool(value.get<bool>() ? 1 : 0);
+    case nlohmann::json::value_t::number_integer:
+        return plist_new_uint(static_cast<uint64_t>(value.get<int64_t>()));
+    case nlohmann::json::value_t::number_unsigned:
+        return plist_new_uint(value.get<uint64_t>());
+    case nlohmann::json::value_t::number_float:
+        return plist_new_real(value.get<double>());
+    case nlohmann::json::value_t::string:
+        return plist_new_string(value.get_ref<const std::string&>().c_str());
+    case nlohmann::json::value_t::binary: {
+        if (auto seconds = PropertyList::dateValue(value)) {
+            const double since2001 = *seconds - referenceDateSince1970;
+            const double whole = std::floor(since2001);
+            if (!(whole >= std::numeric_limits<int32_t>::min() &&
+                  whole <= std::numeric_limits<int32_t>::max()))
+                return nullptr;
+            return plist_new_date(static_cast<int32_t>(whole),
+                                  static_cast<int32_t>((since2001 - whole) * 1e6));
+        }
+        const auto& bytes = value.get_binary();
+        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    case nlohmann::json::value_t::array: {
+        PlistPtr array(plist_new_array());
+        for (const auto& item : value) {
+            plist_t node = fromJson(item, depth + 1);
+            if (!node)
+                return nullptr;
+            plist_array_append_item(array.get(), node);
+        }
+        return array.release();
+    }
+    case nlohmann::json::value_t::object: {
+        PlistPtr dict(plist_new_dict());
+        for (const auto& [key, item] : value.items()) {
+            plist_t node = fromJson(item, depth + 1);
+            if (!node)
+                return nullptr;
+            plist_dict_set_item(dict.get(), key.c_str(), node);
+        }
+        return dict.release();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<nlohmann::json> PropertyList::parse(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    PlistPtr owner(root);
+    return toJson(root, 0);
+}
+
+std::optional<nlohmann::json> PropertyList::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return parse(bytes);
+}
+
+std::optional<std::string> PropertyList::toXml(const nlohmann::json& value) {
+    PlistPtr root(fromJson(value, 0));
+    if (!root)
+        return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml)
+        return std::nullopt;
+    std::string result(xml, length);
+    plist_to_xml_free(xml);
+    return result;
+}
+
+nlohmann::json PropertyList::makeDate(double secondsSince1970) {
+    std::vector<uint8_t> bytes(sizeof(double));
+    std::memcpy(bytes.data(), &secondsSince1970, sizeof(double));
+    return nlohmann::json::binary(std::move(bytes), dateSubtype);
+}
+
+bool PropertyList::isDate(const nlohmann::json& value) {
+    return value.is_binary() && value.get_binary().has_subtype() &&
+           value.get_binary().subtype() == dateSubtype && value.get_binary().size() == sizeof(double);
+}
+
+std::optional<double> PropertyList::dateValue(const nlohmann::json& value) {
+    if (!isDate(value))
+        return std::nullopt;
+    double seconds = 0;
+    std::memcpy(&seconds, value.get_binary().data(), sizeof(double));
+    return seconds;
+}
+
+nlohmann::json PropertyList::makeData(const std::vector<uint8_t>& bytes) {
+    return nlohmann::json::binary(bytes);
+}
+
+bool PropertyList::isData(const nlohmann::json& value) {
+    return value.is_binary() && !isDate(value);
+}
+
+} // namespace fnd
