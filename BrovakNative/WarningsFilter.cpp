@@ -11,8 +11,7 @@ constexpr std::array<std::pair<WarningsFilter, std::string_view>, 3> texts{{
 }};
 } // namespace
 
-std::optional<WarningsFilter> warningsFilterFromRawValue(std::string_view rawValue)
-{
+std::optional<WarningsFilter> warningsFilterFromRawValue(std::string_view rawValue) {
     for (auto& [filter, text] : texts) {
         if (text == rawValue)
             return filter;
@@ -20,8 +19,7 @@ std::optional<WarningsFilter> warningsFilterFromRawValue(std::string_view rawVal
     return std::nullopt;
 }
 
-std::string_view rawValue(WarningsFilter filter)
-{
+std::string_view rawValue(WarningsFilter filter) {
     for (auto& [f, text] : texts) {
         if (f == filter)
             return text;
