@@ -7,23 +7,36 @@
 #include <limits>
 
 namespace {
-fnd::UserDefaults& defaults() { return *fnd::UserDefaults::standard(); }
+fnd::UserDefaults& defaults() {
+    return *fnd::UserDefaults::standard();
+}
 } // namespace
 
-std::string AppPreferences::getAppUrl() { return defaults().string(appUrlKey).value_or(""); }
+std::string AppPreferences::getAppUrl() {
+    return defaults().string(appUrlKey).value_or("");
+}
 
-void AppPreferences::setAppUrl(std::string_view url) { defaults().set(appUrlKey, fnd::trimmingWhitespaces(url)); }
+void AppPreferences::setAppUrl(std::string_view url) {
+    defaults().set(appUrlKey, fnd::trimmingWhitespaces(url));
+}
 
-bool AppPreferences::devModeEnabled() { return defaults().boolean(devModeEnabledKey); }
+bool AppPreferences::devModeEnabled() {
+    return defaults().boolean(devModeEnabledKey);
+}
 
-void AppPreferences::devMode(bool enable) { defaults().set(devModeEnabledKey, enable); }
+void AppPreferences::devMode(bool enable) {
+    defaults().set(devModeEnabledKey, enable);
+}
 
-bool AppPreferences::remoteDebuggingEnabled() { return defaults().boolean(remoteDebuggingEnabledKey); }
+bool AppPreferences::remoteDebuggingEnabled() {
+    return defaults().boolean(remoteDebuggingEnabledKey);
+}
 
-void AppPreferences::remoteDebugging(bool enable) { defaults().set(remoteDebuggingEnabledKey, enable); }
+void AppPreferences::remoteDebugging(bool enable) {
+    defaults().set(remoteDebuggingEnabledKey, enable);
+}
 
-int AppPreferences::getRemoteDebuggingPackagerPort()
-{
+int AppPreferences::getRemoteDebuggingPackagerPort() {
     auto port = defaults().integer(remoteDebuggingPackagerPortKey);
     if (port == 0)
         return AppUrl::defaultRemoteDebuggingPackagerPort;
@@ -33,6 +46,10 @@ int AppPreferences::getRemoteDebuggingPackagerPort()
     return static_cast<int>(port);
 }
 
-bool AppPreferences::isElementInspectorEnabled() { return defaults().boolean(elementInspectorDebugKey); }
+bool AppPreferences::isElementInspectorEnabled() {
+    return defaults().boolean(elementInspectorDebugKey);
+}
 
-void AppPreferences::setElementInspector(bool enable) { defaults().set(elementInspectorDebugKey, enable); }
+void AppPreferences::setElementInspector(bool enable) {
+    defaults().set(elementInspectorDebugKey, enable);
+}

@@ -15,8 +15,7 @@ protected:
 };
 
 // Runs `check` in a child process that opens the store from disk afresh; true when it passed.
-bool inFreshProcess(const std::function<bool()>& check)
-{
+bool inFreshProcess(const std::function<bool()>& check) {
     pid_t pid = fork();
     if (pid == 0) {
         fnd::UserDefaults::resetStandardForTesting();
@@ -29,8 +28,7 @@ bool inFreshProcess(const std::function<bool()>& check)
 
 } // namespace
 
-TEST_F(AppPreferencesTest, AFreshInstallationReadsTheDefaults)
-{
+TEST_F(AppPreferencesTest, AFreshInstallationReadsTheDefaults) {
     EXPECT_EQ(AppPreferences::getAppUrl(), "");
     EXPECT_FALSE(AppPreferences::devModeEnabled());
     EXPECT_FALSE(AppPreferences::remoteDebuggingEnabled());
@@ -38,8 +36,7 @@ TEST_F(AppPreferencesTest, AFreshInstallationReadsTheDefaults)
     EXPECT_FALSE(AppPreferences::isElementInspectorEnabled());
 }
 
-TEST_F(AppPreferencesTest, TheAddressIsStoredTrimmedOfWhiteSpaceOnly)
-{
+TEST_F(AppPreferencesTest, TheAddressIsStoredTrimmedOfWhiteSpaceOnly) {
     struct Case {
         const char* given;
         const char* stored;
@@ -55,8 +52,7 @@ TEST_F(AppPreferencesTest, TheAddressIsStoredTrimmedOfWhiteSpaceOnly)
     }
 }
 
-TEST_F(AppPreferencesTest, ValuesStoredFromOutsideReadByThePlatformConversions)
-{
+TEST_F(AppPreferencesTest, ValuesStoredFromOutsideReadByThePlatformConversions) {
     auto defaults = fnd::UserDefaults::standard();
     defaults->set("ApplicationUrl", 42);
     EXPECT_EQ(AppPreferences::getAppUrl(), "42");
@@ -76,8 +72,7 @@ TEST_F(AppPreferencesTest, ValuesStoredFromOutsideReadByThePlatformConversions)
     EXPECT_FALSE(AppPreferences::isElementInspectorEnabled());
 }
 
-TEST_F(AppPreferencesTest, SettingsSurviveTheProcess)
-{
+TEST_F(AppPreferencesTest, SettingsSurviveTheProcess) {
     AppPreferences::setAppUrl("10.0.0.7:8080");
     AppPreferences::devMode(true);
     AppPreferences::remoteDebugging(true);
