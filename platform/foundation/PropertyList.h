@@ -11,7 +11,7 @@ namespace fnd {
 //   text -> string, flag -> boolean, integer -> integer, real -> float, list -> array,
 //   dictionary -> object, data -> binary without subtype,
 //   date -> binary with subtype dateSubtype holding the seconds since 1970 as an 8-byte IEEE double
-//           (use makeDate / dateValue rather than building it by hand).
+//           (use makeDate / dateValue rather than building it by hand); an XML file keeps whole seconds.
 // null has no property-list form: such a value is refused.
 class PropertyList {
 public:

@@ -1,0 +1,278 @@
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TempContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using fnd::UserDefaults;
+using nlohmann::json;
+
+const char* infoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>CFBundleIdentifier</key>
+    <string>org.example.defaults</string>
+</dict>
+</plist>
+)";
+
+// A container whose main bundle has an identifier, so the standard store has its real name.
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    static std::string makeBundle(const std::string& folder) {
+        support::TempContainer::write(folder + "/Info.plist", infoPlist);
+        return folder;
+    }
+    void TearDown() override { fnd::Bundle::setMainBundlePath(ORVI_RESOURCES_DIR); }
+
+    std::string bundleFolder = [] {
+        std::string pattern = "/tmp/orvi-bundle-XXXXXX";
+        return makeBundle(::mkdtemp(pattern.data()));
+    }();
+    support::TempContainer container{bundleFolder};
+    std::string storePath = container.path("Library/Preferences/org.example.defaults.plist");
+
+    ~UserDefaultsTest() override { std::filesystem::remove_all(bundleFolder); }
+};
+
+json everyKind() {
+    return json{{"text", "192.168.1.20:8080\n"},
+                {"empty", ""},
+                {"flag", true},
+                {"off", false},
+                {"integer", 9090},
+                {"negative", -17},
+                {"big", int64_t{1} << 40},
+                {"real", 2.5},
+                {"date", fnd::PropertyList::makeDate(1'800'000'000.25)},
+                {"data", fnd::PropertyList::makeData({0, 1, 2, 255})},
+                {"list", json::array({"a", 1, false, json::array({2.5})})},
+                {"dictionary", json{{"nested", json{{"deep", "yes"}}}, {"n", 3}}},
+                {"unicode", "Gr\u00fc\u00dfe \u2603"}};
+}
+
+TEST_F(UserDefaultsTest, EveryKindRoundTripsThroughARealPropertyListFile) {
+    auto defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults->path(), storePath);
+    const json values = everyKind();
+    for (const auto& [key, value] : values.items())
+        ASSERT_TRUE(defaults->set(key, value)) << key;
+
+    const auto file = support::TempContainer::read(storePath);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->rfind("<?xml", 0), 0u);
+    EXPECT_NE(file->find("<key>flag</key>"), std::string::npos);
+    EXPECT_NE(file->find("<date>"), std::string::npos);
+    EXPECT_NE(file->find("<data>"), std::string::npos);
+
+    UserDefaults::resetStandardForTesting();
+    auto reopened = UserDefaults::standard();
+    ASSERT_NE(reopened, defaults);
+    for (const auto& [key, value] : values.items()) {
+        auto stored = reopened->object(key);
+        ASSERT_TRUE(stored) << key;
+        if (key == "date") {
+            ASSERT_TRUE(fnd::PropertyList::dateValue(*stored)) << stored->dump();
+            // An XML property list keeps dates to the second.
+            EXPECT_EQ(*fnd::PropertyList::dateValue(*stored), 1'800'000'000.0);
+        } else {
+            EXPECT_EQ(*stored, value) << key;
+        }
+    }
+    EXPECT_EQ(reopened->data("data"), (std::vector<uint8_t>{0, 1, 2, 255}));
+    EXPECT_EQ(reopened->array("list"), everyKind()["list"]);
+    EXPECT_EQ(reopened->dictionary("dictionary"), everyKind()["dictionary"]);
+    EXPECT_FALSE(reopened->data("date"));
+    EXPECT_FALSE(reopened->array("dictionary"));
+    EXPECT_FALSE(reopened->dictionary("list"));
+}
+
+TEST_F(UserDefaultsTest, WritesAreVisibleAtOnceAndRemovalPersists) {
+    auto defaults = UserDefaults::standard();
+    EXPECT_FALSE(defaults->object("DevModeEnabled"));
+    ASSERT_TRUE(defaults->set("DevModeEnabled", true));
+    EXPECT_TRUE(defaults->boolean("DevModeEnabled"));
+    ASSERT_TRUE(defaults->set("DevModeEnabled", false));
+    EXPECT_FALSE(defaults->boolean("DevModeEnabled"));
+    ASSERT_TRUE(defaults->set("ApplicationUrl", "exp://x"));
+    defaults->removeObject("ApplicationUrl");
+    EXPECT_FALSE(defaults->string("ApplicationUrl"));
+    ASSERT_TRUE(defaults->set("gone", "soon"));
+    ASSERT_TRUE(defaults->set("gone", nullptr)); // null clears the key
+    EXPECT_FALSE(defaults->object("gone"));
+
+    auto reopened = UserDefaults::open(storePath);
+    EXPECT_EQ(reopened->dictionaryRepresentation(), (json{{"DevModeEnabled", false}}));
+}
+
+TEST_F(UserDefaultsTest, ValuesWithoutAPropertyListFormAreRefusedAndNothingChanges) {
+    auto defaults = UserDefaults::standard();
+    ASSERT_TRUE(defaults->set("kept", 1));
+    EXPECT_FALSE(defaults->set("list", json::array({1, nullptr})));
+    EXPECT_FALSE(defaults->set("dict", json{{"a", nullptr}}));
+    EXPECT_EQ(defaults->dictionaryRepresentation(), (json{{"kept", 1}}));
+    EXPECT_EQ(UserDefaults::open(storePath)->dictionaryRepresentation(), (json{{"kept", 1}}));
+}
+
+struct Conversion {
+    const char* name;
+    json stored;
+    std::optional<std::string> string;
+    bool flag;
+    int64_t integer;
+    double real;
+};
+
+void PrintTo(const Conversion& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UserDefaultsConversionTest : public ::testing::TestWithParam<Conversion> {
+protected:
+    support::TempContainer container;
+};
+
+TEST_P(UserDefaultsConversionTest, ReadsAsThePlatformConverts) {
+    const auto& c = GetParam();
+    auto defaults = UserDefaults::open(container.path("Library/Preferences/conversions.plist"));
+    ASSERT_TRUE(defaults->set("key", c.stored));
+    // Read back from the file, so the conversions apply to what the property list holds.
+    auto reopened = UserDefaults::open(defaults->path());
+    EXPECT_EQ(reopened->string("key"), c.string);
+    EXPECT_EQ(reopened->boolean("key"), c.flag);
+    EXPECT_EQ(reopened->integer("key"), c.integer);
+    EXPECT_DOUBLE_EQ(reopened->doubleValue("key"), c.real);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UserDefaultsConversionTest,
+    ::testing::Values(
+        Conversion{"Text", "hello", "hello", false, 0, 0}, Conversion{"TextYes", "YES", "YES", true, 0, 0},
+        Conversion{"TextTrue", "true", "true", true, 0, 0}, Conversion{"TextNo", "NO", "NO", false, 0, 0},
+        Conversion{"TextOne", "1", "1", true, 1, 1}, Conversion{"TextZero", "0", "0", false, 0, 0},
+        Conversion{"TextNumber", " 8081", " 8081", true, 8081, 8081},
+        Conversion{"TextNumberWithTail", "42abc", "42abc", true, 42, 42},
+        Conversion{"TextReal", "-3.75", "-3.75", true, -3, -3.75},
+        Conversion{"TextHugeNumber", "99999999999999999999", "99999999999999999999", true, INT64_MAX, 1e20},
+        Conversion{"Integer", 9090, "9090", true, 9090, 9090}, Conversion{"IntegerZero", 0, "0", false, 0, 0},
+        Conversion{"NegativeInteger", -5, "-5", true, -5, -5}, Conversion{"Real", 2.5, "2.5", true, 2, 2.5},
+        Conversion{"RealBelowOne", 0.25, "0.25", true, 0, 0.25},
+        Conversion{"FlagTrue", true, "1", true, 1, 1}, Conversion{"FlagFalse", false, "0", false, 0, 0},
+        Conversion{"List", json::array({1}), std::nullopt, false, 0, 0},
+        Conversion{"Dictionary", json{{"a", 1}}, std::nullopt, false, 0, 0},
+        Conversion{"Data", fnd::PropertyList::makeData({1}), std::nullopt, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserDefaultsAbsent, AbsentKeysReadAsTheDefaults) {
+    support::TempContainer container;
+    auto defaults = UserDefaults::open(container.path("Library/Preferences/empty.plist"));
+    EXPECT_FALSE(defaults->object("RemoteDebuggingPackagerPort"));
+    EXPECT_FALSE(defaults->string("ApplicationUrl"));
+    EXPECT_FALSE(defaults->boolean("DevModeEnabled"));
+    EXPECT_EQ(defaults->integer("RemoteDebuggingPackagerPort"), 0);
+    EXPECT_EQ(defaults->doubleValue("x"), 0.0);
+    EXPECT_FALSE(defaults->data("x"));
+}
+
+TEST(UserDefaultsCorrupt, AnUnreadableFileIsAnEmptyStoreThatTheNextWriteRepairs) {
+    support::TempContainer container;
+    const std::string path = container.path("Library/Preferences/broken.plist");
+    for (const std::string& content :
+         {std::string("<?xml version=\"1.0\"?><plist><dict><key>a</key><string>unterminated"),
+          std::string("bplist00\xff\xff\xff garbage", 22),
+          std::string("<plist><array><string>x</string></array></plist>"),
+          std::string("not a property list at all"), std::string()}) {
+        support::TempContainer::write(path, content);
+        auto defaults = UserDefaults::open(path);
+        EXPECT_EQ(defaults->dictionaryRepresentation(), json::object());
+        EXPECT_FALSE(defaults->string("a"));
+        ASSERT_TRUE(defaults->set("a", "fixed"));
+        EXPECT_EQ(UserDefaults::open(path)->string("a"), "fixed");
+    }
+    // A folder where the file should be: reads as empty, writes fail cleanly.
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/inner");
+    auto defaults = UserDefaults::open(path);
+    EXPECT_EQ(defaults->dictionaryRepresentation(), json::object());
+    EXPECT_FALSE(defaults->set("a", 1));
+    EXPECT_FALSE(defaults->object("a"));
+}
+
+TEST(UserDefaultsThreads, WritesFromManyThreadsAllLand) {
+    support::TempContainer container;
+    auto defaults = UserDefaults::open(container.path("Library/Preferences/threads.plist"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string key = "k" + std::to_string(t) + "-" + std::to_string(i);
+                EXPECT_TRUE(defaults->set(key, i));
+                EXPECT_EQ(defaults->integer(key), i);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(UserDefaults::open(defaults->path())->dictionaryRepresentation().size(), 80u);
+}
+
+TEST(UserDefaultsReplacement, AReadSeesAFileReplacedBehindTheStoresBack) {
+    support::TempContainer container;
+    const std::string path = container.path("Library/Preferences/shared.plist");
+    auto first = UserDefaults::open(path);
+    auto second = UserDefaults::open(path);
+    ASSERT_TRUE(first->set("a", 1));
+    EXPECT_EQ(second->integer("a"), 1);
+    ASSERT_TRUE(second->set("b", 2)); // does not lose "a"
+    EXPECT_EQ(first->dictionaryRepresentation(), (json{{"a", 1}, {"b", 2}}));
+}
+
+// The second half of the next test, run in a fresh process of this program. It does nothing unless
+// the parent gave it the store to read.
+TEST(UserDefaultsChildProcess, ReadsWhatTheParentWroteAndAnswers) {
+    const char* home = std::getenv("ORVI_TEST_CHILD_HOME");
+    if (!home)
+        GTEST_SKIP() << "only runs as the child of UserDefaultsProcess";
+    ASSERT_TRUE(fnd::AppContainer::setHome(home));
+    auto defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults->string("ApplicationUrl"), "192.168.1.20:8080");
+    EXPECT_TRUE(defaults->boolean("DevModeEnabled"));
+    EXPECT_EQ(defaults->integer("RemoteDebuggingPackagerPort"), 9090);
+    EXPECT_EQ(defaults->object("dictionary"), everyKind()["dictionary"]);
+    ASSERT_TRUE(defaults->set("fromChild", "hello parent"));
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveIntoANewProcessAndBack) {
+    auto defaults = UserDefaults::standard();
+    ASSERT_TRUE(defaults->set("ApplicationUrl", "192.168.1.20:8080"));
+    ASSERT_TRUE(defaults->set("DevModeEnabled", true));
+    ASSERT_TRUE(defaults->set("RemoteDebuggingPackagerPort", 9090));
+    ASSERT_TRUE(defaults->set("dictionary", everyKind()["dictionary"]));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("ORVI_TEST_CHILD_HOME", container.home().c_str(), 1);
+        ::setenv("ORVI_BUNDLE", bundleFolder.c_str(), 1);
+        ::execl("/proc/self/exe", "foundation_storage_tests", "--gtest_filter=UserDefaultsChildProcess.*",
+                "--gtest_also_run_disabled_tests=0", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The store open here notices the child's write without being reopened.
+    EXPECT_EQ(defaults->string("fromChild"), "hello parent");
+}
+
+} // namespace
