@@ -32,11 +32,12 @@ private:
     HttpCookieStorage();
     std::vector<HttpCookie> list() const;
     void command(const std::string& line) const;
+    std::recursive_mutex& jarLock() const;
 
     void* m_share = nullptr;
     void* m_reader = nullptr; // a handle on the share used only to read and edit the jar
+    void* m_locks = nullptr;  // the share's locks
     mutable std::mutex m_readerMutex;
-    mutable std::mutex m_shareMutex;
 };
 
 } // namespace fnd

@@ -53,7 +53,8 @@ private:
     UrlSession(UrlSessionConfiguration configuration, std::shared_ptr<UrlSessionDataDelegate> delegate,
                std::shared_ptr<DispatchQueue> delegateQueue);
     bool isInvalidated() const;
-    void taskStarted(const std::shared_ptr<UrlSessionDataTask>& task);
+    // False when the session no longer takes tasks.
+    bool taskStarted(const std::shared_ptr<UrlSessionDataTask>& task);
     // On the delegate queue, after the task's last callback.
     void taskCompleted(const std::shared_ptr<UrlSessionDataTask>& task);
     void becomeInvalidIfDone(std::unique_lock<std::mutex>& lock);
@@ -62,6 +63,8 @@ private:
     const std::shared_ptr<DispatchQueue> m_delegateQueue;
     mutable std::mutex m_mutex;
     std::shared_ptr<UrlSessionDataDelegate> m_delegate;
+    bool m_isShared = false;
+    bool m_ownsQueue = false;
     bool m_invalidated = false;
     bool m_invalidNotified = false;
     std::set<std::shared_ptr<UrlSessionDataTask>> m_tasks; // started and not yet completed

@@ -50,19 +50,18 @@ private:
     // On the session's delegate queue.
     void deliverResponse(const UrlResponse& response);
     void deliverData(std::vector<std::uint8_t> data);
-    void deliverCompletion(std::optional<Error> error);
+    void deliverCompletion(std::optional<Error> error, std::optional<std::vector<std::uint8_t>> body,
+                           std::optional<UrlResponse> response);
 
     const std::uint64_t m_identifier;
-    std::shared_ptr<UrlSession> m_session; // dropped once the task has completed
+    const std::shared_ptr<UrlSession> m_session;
     const UrlRequest m_request;
     CompletionHandler m_onCompletion;
     mutable std::mutex m_mutex;
     UrlSessionTaskState m_state = UrlSessionTaskState::suspended;
     bool m_started = false;
-    bool m_completionQueued = false;
     std::optional<UrlResponse> m_response;
     std::optional<Error> m_error;
-    std::vector<std::uint8_t> m_body; // gathered for the completion handler
     std::shared_ptr<detail::UrlTransfer> m_transfer;
 };
 

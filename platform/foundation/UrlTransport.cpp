@@ -1,0 +1,435 @@
+#include "platform/foundation/UrlTransport.h"
+
+#include "platform/foundation/UrlSession.h"
+#include "platform/foundation/UrlSessionDataTask.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace fnd::detail {
+
+void ensureCurlInitialized();
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Codes of the URL domain that Error.h does not name.
+constexpr long fileDoesNotExist = -1100;
+constexpr long secureConnectionFailed = -1200;
+
+Error urlError(long code, std::string description) {
+    return Error{ErrorDomain::url, code, std::move(description)};
+}
+
+Error errorFor(CURLcode code, const std::string& detail) {
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+        return urlError(UrlErrorCode::cannotConnectToHost, "Could not connect to the server.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return urlError(UrlErrorCode::cannotFindHost,
+                        "A server with the specified hostname could not be found.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return urlError(UrlErrorCode::timedOut, "The request timed out.");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return urlError(UrlErrorCode::unsupportedUrl, "unsupported URL");
+    case CURLE_URL_MALFORMAT:
+        return urlError(UrlErrorCode::badUrl, "bad URL");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return urlError(UrlErrorCode::tooManyRedirects, "too many HTTP redirects");
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return urlError(UrlErrorCode::networkConnectionLost, "The network connection was lost.");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return urlError(UrlErrorCode::badServerResponse, "The server returned a bad response.");
+    case CURLE_FILE_COULDNT_READ_FILE:
+        return urlError(fileDoesNotExist, "The requested URL was not found on this server.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return urlError(secureConnectionFailed,
+                        "An SSL error has occurred and a secure connection to the server cannot be made.");
+    default:
+        return urlError(UrlErrorCode::unknown, detail.empty() ? curl_easy_strerror(code) : detail);
+    }
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::size_t headerCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
+    return UrlTransport::instance().onHeader(*static_cast<UrlTransfer*>(user),
+                                             std::string_view(buffer, size * count));
+}
+
+std::size_t writeCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
+    return UrlTransport::instance().onWrite(*static_cast<UrlTransfer*>(user), buffer, size * count);
+}
+
+std::chrono::steady_clock::duration secondsToDuration(double seconds) {
+    // Zero or less means the platform's default.
+    if (!(seconds > 0))
+        seconds = 60;
+    seconds = std::min(seconds, 1e7);
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
+UrlTransport& UrlTransport::instance() {
+    // Kept for the life of the process; its thread never ends.
+    static auto* transport = new UrlTransport;
+    return *transport;
+}
+
+UrlTransport::UrlTransport() {
+    ensureCurlInitialized();
+    m_multi = curl_multi_init();
+    m_thread = std::thread([this] { run(); });
+    m_thread.detach();
+}
+
+void UrlTransport::post(std::function<void()> command) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(std::move(command));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void UrlTransport::start(const std::shared_ptr<UrlSessionDataTask>& task) {
+    auto transfer = std::make_shared<UrlTransfer>();
+    transfer->task = task;
+    {
+        std::lock_guard lock(task->m_mutex);
+        task->m_transfer = transfer;
+        transfer->gathersBody = static_cast<bool>(task->m_onCompletion);
+    }
+    post([this, transfer] { add(transfer); });
+}
+
+void UrlTransport::cancel(const std::shared_ptr<UrlTransfer>& transfer) {
+    post([this, transfer] {
+        if (!transfer->finished)
+            finish(*transfer, urlError(UrlErrorCode::cancelled, "cancelled"));
+    });
+}
+
+void UrlTransport::answerDisposition(const std::shared_ptr<UrlTransfer>& transfer,
+                                     UrlSessionResponseDisposition disposition) {
+    post([this, transfer, disposition] {
+        if (transfer->finished || !transfer->awaitingDisposition)
+            return;
+        if (disposition == UrlSessionResponseDisposition::cancel) {
+            finish(*transfer, urlError(UrlErrorCode::cancelled, "cancelled"));
+            return;
+        }
+        transfer->awaitingDisposition = false;
+        transfer->lastActivity = SteadyClock::now();
+        if (transfer->doneWhileAwaiting) {
+            finish(*transfer, std::nullopt);
+        } else if (transfer->paused) {
+            transfer->paused = false;
+            curl_easy_pause(static_cast<CURL*>(transfer->easy), CURLPAUSE_CONT);
+        }
+    });
+}
+
+void UrlTransport::releaseLater(std::shared_ptr<void> object) {
+    post([object = std::move(object)]() mutable { object.reset(); });
+}
+
+void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
+    auto& t = *transfer;
+    const auto task = t.task;
+    if (task->state() == UrlSessionTaskState::canceling) {
+        finish(t, urlError(UrlErrorCode::cancelled, "cancelled"));
+        return;
+    }
+    const auto& session = task->m_session;
+    const auto& configuration = session->configuration();
+    const auto& request = task->m_request;
+    t.idleTimeout =
+        secondsToDuration(request.timeoutInterval.value_or(configuration.timeoutIntervalForRequest));
+    t.lastActivity = SteadyClock::now();
+    t.resourceDeadline = t.lastActivity + secondsToDuration(configuration.timeoutIntervalForResource);
+    t.maximumRedirects = configuration.httpMaximumRedirects;
+
+    const auto scheme = lower(request.url.scheme());
+    if (scheme != "http" && scheme != "https" && scheme != "file") {
+        finish(t, urlError(UrlErrorCode::unsupportedUrl, "unsupported URL"));
+        return;
+    }
+    t.isHttp = scheme != "file";
+    if (t.isHttp && request.url.host().value_or("").empty()) {
+        finish(t, urlError(UrlErrorCode::badUrl, "bad URL"));
+        return;
+    }
+
+    CURL* easy = curl_easy_init();
+    t.easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.absoluteString().c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // A server may send the client elsewhere on the web, never into its files.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(configuration.httpMaximumRedirects));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer.data());
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    if (configuration.httpShouldSetCookies && configuration.httpCookieStorage) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, configuration.httpCookieStorage->shareHandle());
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    }
+
+    curl_slist* headers = nullptr;
+    auto addHeader = [&](const std::string& name, const std::string& value) {
+        // A line break would let a value write further header lines of its own.
+        if (name.empty() || (name + value).find_first_of("\r\n") != std::string::npos)
+            return;
+        const auto line = value.empty() ? name + ";" : name + ": " + value;
+        headers = curl_slist_append(headers, line.c_str());
+    };
+    for (const auto& [name, value] : configuration.httpAdditionalHeaders) {
+        if (!request.allHTTPHeaderFields.contains(name))
+            addHeader(name, value);
+    }
+    for (const auto& [name, value] : request.allHTTPHeaderFields)
+        addHeader(name, value);
+    t.headerList = headers;
+    if (headers)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    const auto method = request.httpMethod.empty() ? std::string("GET") : request.httpMethod;
+    if (request.httpBody) {
+        t.postBody.assign(request.httpBody->begin(), request.httpBody->end());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postBody.data());
+    }
+    if (method == "HEAD")
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (method != "GET" || request.httpBody)
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+
+    m_transfers[easy] = transfer;
+    curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy);
+    t.inMulti = true;
+}
+
+std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
+    t.lastActivity = SteadyClock::now();
+    if (!t.isHttp || t.response)
+        return raw.size();
+    const auto line = trim(raw);
+    if (line.starts_with("HTTP/")) {
+        t.headers.clear();
+        t.status = 0;
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos) {
+            const auto code = line.substr(space + 1, 3);
+            std::from_chars(code.data(), code.data() + code.size(), t.status);
+        }
+        return raw.size();
+    }
+    if (line.empty()) {
+        if (t.status >= 100 && t.status < 200)
+            return raw.size(); // an interim answer; the real one follows
+        const bool redirect = t.status >= 300 && t.status < 400 && t.status != 304 &&
+                              std::any_of(t.headers.begin(), t.headers.end(),
+                                          [](const auto& h) { return lower(h.first) == "location"; });
+        long redirects = 0;
+        curl_easy_getinfo(static_cast<CURL*>(t.easy), CURLINFO_REDIRECT_COUNT, &redirects);
+        // The head of a response that will be followed is not the response.
+        if (!redirect || redirects >= t.maximumRedirects)
+            headReady(t);
+        return raw.size();
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && colon > 0)
+        t.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                               std::string(trim(line.substr(colon + 1))));
+    return raw.size();
+}
+
+void UrlTransport::headReady(UrlTransfer& t) {
+    if (t.response)
+        return;
+    auto* easy = static_cast<CURL*>(t.easy);
+    const char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    auto url = effective ? Url::fromString(effective) : std::nullopt;
+    UrlResponse response{url.value_or(t.task->m_request.url), true, 0, {}, std::nullopt, -1};
+    response.isHttp = t.isHttp;
+    if (t.isHttp) {
+        response.statusCode = t.status;
+        response.headerFields = t.headers;
+        if (auto type = response.value("Content-Type")) {
+            auto mime = lower(trim(std::string_view(*type).substr(0, type->find(';'))));
+            if (!mime.empty())
+                response.mimeType = mime;
+        }
+        if (auto length = response.value("Content-Length")) {
+            std::int64_t n = -1;
+            if (std::from_chars(length->data(), length->data() + length->size(), n).ec == std::errc())
+                response.expectedContentLength = n;
+        }
+    } else {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+            response.expectedContentLength = length;
+    }
+    t.response = response;
+    if (t.gathersBody)
+        return;
+    t.awaitingDisposition = true;
+    auto task = t.task;
+    task->m_session->delegateQueue()->async([task, response] { task->deliverResponse(response); });
+}
+
+std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t size) {
+    t.lastActivity = SteadyClock::now();
+    if (!t.response)
+        headReady(t);
+    if (t.awaitingDisposition) {
+        t.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (t.gathersBody) {
+        t.body.insert(t.body.end(), data, data + size);
+    } else if (size > 0) {
+        auto task = t.task;
+        task->m_session->delegateQueue()->async(
+            [task, bytes = std::vector<std::uint8_t>(data, data + size)]() mutable {
+                task->deliverData(std::move(bytes));
+            });
+    }
+    return size;
+}
+
+void UrlTransport::done(UrlTransfer& t, int curlCode) {
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (code != CURLE_OK) {
+        finish(t, errorFor(code, std::string(t.errorBuffer.data())));
+        return;
+    }
+    if (!t.response)
+        headReady(t);
+    if (t.awaitingDisposition) {
+        // Complete only once the delegate lets the response through (or the time-out ends it).
+        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(t.easy));
+        t.inMulti = false;
+        t.doneWhileAwaiting = true;
+        return;
+    }
+    finish(t, std::nullopt);
+}
+
+void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
+    if (t.finished)
+        return;
+    t.finished = true;
+    std::shared_ptr<UrlTransfer> keep;
+    if (t.easy) {
+        auto* easy = static_cast<CURL*>(t.easy);
+        if (t.inMulti)
+            curl_multi_remove_handle(static_cast<CURLM*>(m_multi), easy);
+        t.inMulti = false;
+        if (auto it = m_transfers.find(t.easy); it != m_transfers.end()) {
+            keep = it->second;
+            m_transfers.erase(it);
+        }
+        curl_easy_cleanup(easy);
+        t.easy = nullptr;
+    }
+    curl_slist_free_all(static_cast<curl_slist*>(t.headerList));
+    t.headerList = nullptr;
+    auto task = std::move(t.task);
+    if (!task)
+        return;
+    std::optional<std::vector<std::uint8_t>> body;
+    if (t.gathersBody && !error)
+        body = std::move(t.body);
+    task->m_session->delegateQueue()->async(
+        [task, error = std::move(error), body = std::move(body), response = t.response]() mutable {
+            task->deliverCompletion(std::move(error), std::move(body), std::move(response));
+        });
+}
+
+void UrlTransport::checkDeadlines() {
+    const auto now = SteadyClock::now();
+    std::vector<std::shared_ptr<UrlTransfer>> expired;
+    for (const auto& [easy, transfer] : m_transfers) {
+        if (now - transfer->lastActivity >= transfer->idleTimeout || now >= transfer->resourceDeadline)
+            expired.push_back(transfer);
+    }
+    for (const auto& transfer : expired)
+        finish(*transfer, urlError(UrlErrorCode::timedOut, "The request timed out."));
+}
+
+long UrlTransport::pollTimeoutMs() {
+    long timeout = 1000;
+    long curlTimeout = -1;
+    curl_multi_timeout(static_cast<CURLM*>(m_multi), &curlTimeout);
+    if (curlTimeout >= 0)
+        timeout = std::min(timeout, curlTimeout);
+    const auto now = SteadyClock::now();
+    for (const auto& [easy, t] : m_transfers) {
+        const auto due = std::min(t->lastActivity + t->idleTimeout, t->resourceDeadline);
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+        timeout = std::min<long>(timeout, std::max<long>(ms, 0));
+    }
+    return timeout;
+}
+
+void UrlTransport::run() {
+    auto* multi = static_cast<CURLM*>(m_multi);
+    while (true) {
+        std::vector<std::function<void()>> commands;
+        {
+            std::lock_guard lock(m_mutex);
+            commands.swap(m_commands);
+        }
+        for (auto& command : commands)
+            command();
+        commands.clear();
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            auto it = m_transfers.find(message->easy_handle);
+            if (it == m_transfers.end())
+                continue;
+            auto transfer = it->second;
+            done(*transfer, message->data.result);
+        }
+        checkDeadlines();
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(pollTimeoutMs()), nullptr);
+    }
+}
+
+} // namespace fnd::detail

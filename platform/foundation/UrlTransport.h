@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/UrlResponse.h"
+#include "platform/foundation/UrlSessionDataDelegate.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fnd {
+class UrlSessionDataTask;
+}
+
+namespace fnd::detail {
+
+// One task's transfer. Its fields belong to the transport thread.
+struct UrlTransfer {
+    std::shared_ptr<UrlSessionDataTask> task; // until the transfer ends
+    void* easy = nullptr;                     // CURL*
+    void* headerList = nullptr;               // curl_slist*
+    bool inMulti = false;
+    bool finished = false;
+    bool gathersBody = false; // a completion-handler task: the body goes out whole at the end
+    bool isHttp = true;
+    std::vector<std::uint8_t> body;
+    std::string postBody;
+    // The head of the response being read; reset by every new status line (redirects, interim answers).
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<UrlResponse> response; // once the final head is known
+    bool awaitingDisposition = false;
+    bool paused = false;
+    bool doneWhileAwaiting = false;
+    std::chrono::steady_clock::duration idleTimeout{};
+    std::chrono::steady_clock::time_point lastActivity{};
+    std::chrono::steady_clock::time_point resourceDeadline{};
+    int maximumRedirects = 16;
+    std::array<char, 256> errorBuffer{}; // CURL_ERROR_SIZE
+};
+
+// The one thread that runs every transfer, over a libcurl multi handle.
+class UrlTransport {
+public:
+    static UrlTransport& instance();
+
+    // Any thread.
+    void start(const std::shared_ptr<UrlSessionDataTask>& task);
+    void cancel(const std::shared_ptr<UrlTransfer>& transfer);
+    void answerDisposition(const std::shared_ptr<UrlTransfer>& transfer,
+                           UrlSessionResponseDisposition disposition);
+    // Drops `object` on the transport thread.
+    void releaseLater(std::shared_ptr<void> object);
+
+    // On the transport thread, from libcurl's callbacks.
+    std::size_t onHeader(UrlTransfer& transfer, std::string_view line);
+    std::size_t onWrite(UrlTransfer& transfer, const char* data, std::size_t size);
+
+private:
+    UrlTransport();
+    void post(std::function<void()> command);
+    void run();
+    void add(const std::shared_ptr<UrlTransfer>& transfer);
+    void headReady(UrlTransfer& transfer);
+    void done(UrlTransfer& transfer, int curlCode);
+    void finish(UrlTransfer& transfer, std::optional<Error> error);
+    void checkDeadlines();
+    long pollTimeoutMs();
+
+    void* m_multi = nullptr; // CURLM*
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_commands;
+    std::map<void*, std::shared_ptr<UrlTransfer>> m_transfers; // by easy handle
+    std::thread m_thread;
+};
+
+} // namespace fnd::detail
