@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/script/StackFrame.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace js {
+
+// The bridge's error screen: a message and the stack frames of a script failure, shown above the app
+// with Dismiss and Reload. Calls from any thread; the screen itself changes on the main thread.
+class ErrorScreen : public std::enable_shared_from_this<ErrorScreen> {
+public:
+    static std::shared_ptr<ErrorScreen> create();
+    virtual ~ErrorScreen() = default;
+
+    // `stack` is a list of frames as dictionaries ({methodName, file, lineNumber, column}, as the
+    // scripts build them); it is kept as given.
+    void showErrorMessage(const std::string& message, const nlohmann::json& stack);
+    void showErrorMessage(const std::string& message, const std::vector<StackFrame>& frames);
+    // A message with a paragraph of details and no stack.
+    void showErrorMessage(const std::string& message, const std::string& details);
+    void dismiss();
+
+    // Main thread.
+    bool isShowing() const;
+    std::string message() const;
+    std::string details() const;
+    nlohmann::json stack() const;
+    // How many times a report reached the screen.
+    int shownCount() const;
+
+    // What the Reload button does; the bridge sets it.
+    std::function<void()> onReload;
+    // The buttons, as a tap calls them (main thread).
+    void tapDismiss() { dismiss(); }
+    void tapReload();
+
+protected:
+    ErrorScreen() = default;
+    // Main thread: the window that shows the screen follows these (the ui layer overrides them).
+    virtual void didShow() {}
+    virtual void didDismiss() {}
+
+private:
+    void show(std::string message, std::string details, nlohmann::json stack);
+
+    mutable std::mutex m_mutex;
+    bool m_showing = false;
+    std::string m_message;
+    std::string m_details;
+    nlohmann::json m_stack = nlohmann::json::array();
+    int m_shownCount = 0;
+};
+
+} // namespace js

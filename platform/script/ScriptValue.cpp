@@ -1,0 +1,158 @@
+#include "platform/script/ScriptValue.h"
+
+#include <vector>
+
+namespace js {
+
+JSStringRef ScriptValue::createString(std::string_view utf8) {
+    std::vector<JSChar> units;
+    units.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        unsigned c = *p;
+        unsigned code = 0xFFFD;
+        int extra = 0;
+        if (c < 0x80) {
+            code = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            code = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x07;
+            extra = 3;
+        } else {
+            ++p;
+            units.push_back(0xFFFD);
+            continue;
+        }
+        ++p;
+        bool valid = true;
+        for (int i = 0; i < extra; ++i) {
+            if (p >= end || (*p & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(static_cast<JSChar>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<JSChar>(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(static_cast<JSChar>(code));
+        }
+    }
+    return JSStringCreateWithCharacters(units.data(), units.size());
+}
+
+std::string ScriptValue::toUtf8(JSStringRef string) {
+    size_t capacity = JSStringGetMaximumUTF8CStringSize(string);
+    std::string out(capacity, '\0');
+    size_t written = JSStringGetUTF8CString(string, out.data(), capacity);
+    out.resize(written > 0 ? written - 1 : 0);
+    return out;
+}
+
+JSValueRef ScriptValue::makeString(JSContextRef ctx, std::string_view utf8) {
+    JSStringRef s = createString(utf8);
+    JSValueRef value = JSValueMakeString(ctx, s);
+    JSStringRelease(s);
+    return value;
+}
+
+std::string ScriptValue::toString(JSContextRef ctx, JSValueRef value) {
+    JSValueRef exception = nullptr;
+    JSStringRef s = JSValueToStringCopy(ctx, value, &exception);
+    if (!s)
+        return {};
+    std::string out = toUtf8(s);
+    JSStringRelease(s);
+    return out;
+}
+
+std::optional<nlohmann::json> ScriptValue::toJson(JSContextRef ctx, JSValueRef value) {
+    if (JSValueIsUndefined(ctx, value) || JSValueIsNull(ctx, value))
+        return nlohmann::json();
+    if (JSValueIsString(ctx, value))
+        return nlohmann::json(toString(ctx, value));
+    if (JSValueIsBoolean(ctx, value))
+        return nlohmann::json(JSValueToBoolean(ctx, value));
+    JSValueRef exception = nullptr;
+    JSStringRef text = JSValueCreateJSONString(ctx, value, 0, &exception);
+    if (!text)
+        return std::nullopt;
+    auto parsed = nlohmann::json::parse(toUtf8(text), nullptr, false);
+    JSStringRelease(text);
+    if (parsed.is_discarded())
+        return std::nullopt;
+    return parsed;
+}
+
+JSValueRef ScriptValue::fromJson(JSContextRef ctx, const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        return JSValueMakeNull(ctx);
+    case nlohmann::json::value_t::boolean:
+        return JSValueMakeBoolean(ctx, value.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+        return JSValueMakeNumber(ctx, value.get<double>());
+    case nlohmann::json::value_t::string:
+        return makeString(ctx, value.get_ref<const std::string&>());
+    default: {
+        JSStringRef text = createString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        JSValueRef result = JSValueMakeFromJSONString(ctx, text);
+        JSStringRelease(text);
+        return result ? result : JSValueMakeNull(ctx);
+    }
+    }
+}
+
+JSValueRef ScriptValue::property(JSContextRef ctx, JSObjectRef object, const char* name) {
+    JSStringRef key = JSStringCreateWithUTF8CString(name);
+    JSValueRef value = JSObjectGetProperty(ctx, object, key, nullptr);
+    JSStringRelease(key);
+    return value ? value : JSValueMakeUndefined(ctx);
+}
+
+void ScriptValue::setProperty(JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef value,
+                              JSPropertyAttributes attributes) {
+    JSStringRef key = JSStringCreateWithUTF8CString(name);
+    JSObjectSetProperty(ctx, object, key, value, attributes, nullptr);
+    JSStringRelease(key);
+}
+
+std::string ScriptValue::kindName(JSContextRef ctx, JSValueRef value) {
+    switch (JSValueGetType(ctx, value)) {
+    case kJSTypeUndefined:
+        return "undefined";
+    case kJSTypeNull:
+        return "null";
+    case kJSTypeBoolean:
+        return "a flag";
+    case kJSTypeNumber:
+        return "a number";
+    case kJSTypeString:
+        return "text";
+    case kJSTypeSymbol:
+        return "a symbol";
+    default:
+        break;
+    }
+    if (JSValueIsArray(ctx, value))
+        return "a list";
+    if (JSObjectIsFunction(ctx, JSValueToObject(ctx, value, nullptr)))
+        return "a function";
+    return "a dictionary";
+}
+
+} // namespace js

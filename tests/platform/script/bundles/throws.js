@@ -1,0 +1,7 @@
+function explode() {
+    throw new Error('boom at start');
+}
+function start() {
+    explode();
+}
+start();
