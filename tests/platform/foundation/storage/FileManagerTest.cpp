@@ -186,6 +186,9 @@ protected:
         std::filesystem::create_symlink(container.root() + "/outside", container.path("Documents/out"));
         std::filesystem::create_symlink(container.root(), container.path("Documents/up"));
     }
+    void TearDown() override { std::filesystem::current_path(workingDirectory); }
+
+    std::filesystem::path workingDirectory = std::filesystem::current_path();
     support::TempContainer container;
     std::shared_ptr<FileManager> files = FileManager::defaultManager();
 };

@@ -189,7 +189,7 @@ TEST(UserDefaultsCorrupt, AnUnreadableFileIsAnEmptyStoreThatTheNextWriteRepairs)
     const std::string path = container.path("Library/Preferences/broken.plist");
     for (const std::string& content :
          {std::string("<?xml version=\"1.0\"?><plist><dict><key>a</key><string>unterminated"),
-          std::string("bplist00\xff\xff\xff garbage", 22),
+          std::string("bplist00\xff\xff\xff garbage\0\0\0", 22),
           std::string("<plist><array><string>x</string></array></plist>"),
           std::string("not a property list at all"), std::string()}) {
         support::TempContainer::write(path, content);
@@ -236,14 +236,16 @@ TEST(UserDefaultsReplacement, AReadSeesAFileReplacedBehindTheStoresBack) {
     EXPECT_EQ(first->dictionaryRepresentation(), (json{{"a", 1}, {"b", 2}}));
 }
 
-// The second half of the next test, run in a fresh process of this program. It does nothing unless
-// the parent gave it the store to read.
+// The second half of the next test, run in a fresh process of this program that finds its container
+// and package through the environment alone. It does nothing unless the parent started it.
 TEST(UserDefaultsChildProcess, ReadsWhatTheParentWroteAndAnswers) {
     const char* home = std::getenv("ORVI_TEST_CHILD_HOME");
     if (!home)
-        GTEST_SKIP() << "only runs as the child of UserDefaultsProcess";
-    ASSERT_TRUE(fnd::AppContainer::setHome(home));
+        GTEST_SKIP() << "only runs as the child of UserDefaultsTest.ValuesSurviveIntoANewProcessAndBack";
+    EXPECT_EQ(fnd::AppContainer::home(), home);
+    EXPECT_EQ(fnd::Bundle::main()->bundlePath(), std::getenv("ORVI_BUNDLE"));
     auto defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults->path(), std::string(home) + "/Library/Preferences/org.example.defaults.plist");
     EXPECT_EQ(defaults->string("ApplicationUrl"), "192.168.1.20:8080");
     EXPECT_TRUE(defaults->boolean("DevModeEnabled"));
     EXPECT_EQ(defaults->integer("RemoteDebuggingPackagerPort"), 9090);
@@ -262,9 +264,10 @@ TEST_F(UserDefaultsTest, ValuesSurviveIntoANewProcessAndBack) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setenv("ORVI_TEST_CHILD_HOME", container.home().c_str(), 1);
+        ::setenv("ORVI_HOME", container.home().c_str(), 1);
         ::setenv("ORVI_BUNDLE", bundleFolder.c_str(), 1);
         ::execl("/proc/self/exe", "foundation_storage_tests", "--gtest_filter=UserDefaultsChildProcess.*",
-                "--gtest_also_run_disabled_tests=0", static_cast<char*>(nullptr));
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
