@@ -262,6 +262,8 @@ TEST_F(FileManagerTest, InsidePathsWithDotDotAndInnerLinksStayUsable) {
 TEST_F(FileManagerTest, ALinkToOutsideCanBeRemovedWithoutTouchingItsTarget) {
     support::TempContainer::write(container.root() + "/outside/keep", "keep");
     std::filesystem::create_symlink(container.root() + "/outside", docs + "/out");
+    // Listed as an entry, never walked into.
+    EXPECT_EQ(files->enumerator(docs), std::vector<std::string>{"out"});
     EXPECT_TRUE(files->removeItem(docs + "/out"));
     EXPECT_FALSE(std::filesystem::is_symlink(docs + "/out"));
     EXPECT_EQ(support::TempContainer::read(container.root() + "/outside/keep"), "keep");
