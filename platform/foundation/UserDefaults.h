@@ -35,10 +35,10 @@ public:
     void removeObject(const std::string& key);
 
     std::optional<nlohmann::json> object(const std::string& key) const;
-    // A text as it is; a number as its text form; anything else reads as absent.
+    // A text as it is; a number as its text form (a flag as "1" or "0"); anything else reads as absent.
     std::optional<std::string> string(const std::string& key) const;
-    // A number is true when not zero; a text "YES", "true" (any case) or a number that is not zero is
-    // true; anything else, or absent, is false.
+    // A number is true when not zero; a text is true when it starts with Y, y, T or t ("YES", "true")
+    // or with a number that is not zero; anything else, or absent, is false.
     bool boolean(const std::string& key) const;
     // A number (a real truncated), a flag as 0 or 1, a text that begins with a number; else 0.
     int64_t integer(const std::string& key) const;

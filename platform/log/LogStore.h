@@ -23,8 +23,9 @@ public:
     // Where the log file of the current container is.
     static std::string filePath();
 
-    // Routes fnd::fatalError into the log as a fault entry (subsystem "orvitane", category "Fatal").
-    // Done by the first append; the program may call it at start to cover an earlier fatal error.
+    // Routes fnd::fatalError into the log as a fault entry (subsystem: the main bundle's identifier,
+    // else the program's name; category "Fatal"). Done by the first append; the program calls it at
+    // start so that a fatal error before any log call is recorded too.
     static void installFatalErrorHook();
 };
 
