@@ -165,15 +165,14 @@ void Bridge::postToScript(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_p
     });
 }
 
-void Bridge::postAfterToScript(Generation generation, fnd::Duration delay, std::function<void(Bridge&)> work,
-                               fnd::RunLoop::TimerId* id) {
-    auto timerId = m_loop->postAfter(delay, [weak = weak_from_this(), generation, work = std::move(work)] {
+fnd::RunLoop::TimerId Bridge::postAtToScript(Generation generation, fnd::TimePoint due,
+                                             std::function<void(Bridge&)> work)
+{
+    return m_loop->postAt(due, [weak = weak_from_this(), generation, work = std::move(work)] {
         auto self = weak.lock();
         if (self && self->m_generation == generation && !self->m_invalidated)
             work(*self);
     });
-    if (id)
-        *id = timerId;
 }
 
 // Main thread: the delegate and the modules that asked for main-queue setup.

@@ -118,8 +118,7 @@ private:
     void postToScript(Generation generation, std::function<void(Bridge&)> work);
     static void postToScript(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_ptr<Bridge> weak,
                              Generation generation, std::function<void(Bridge&)> work);
-    void postAfterToScript(Generation generation, fnd::Duration delay, std::function<void(Bridge&)> work,
-                           fnd::RunLoop::TimerId* id = nullptr);
+    fnd::RunLoop::TimerId postAtToScript(Generation generation, fnd::TimePoint due, std::function<void(Bridge&)> work);
     // Called by the script context: an uncaught script error.
     void reportScriptError(const std::string& message, const std::vector<StackFrame>& frames);
     void listenerCountChanged(const std::string& module, const std::string& event, int delta);

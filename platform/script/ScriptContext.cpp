@@ -495,10 +495,15 @@ JSValueRef ScriptContext::setTimer(std::size_t argc, const JSValueRef argv[]) {
         return JSValueMakeUndefined(ctx);
     Timer timer;
     timer.function = JSValueToObject(ctx, argv[0], nullptr);
-    timer.delayMs = std::max(0.0, JSValueToNumber(ctx, argv[1], nullptr));
-    if (!std::isfinite(timer.delayMs))
-        timer.delayMs = 0;
+    double ms = std::max(0.0, JSValueToNumber(ctx, argv[1], nullptr));
+    if (!std::isfinite(ms))
+        ms = 0;
     timer.repeats = JSValueToBoolean(ctx, argv[2]);
+    // An interval of 0 would starve the loop; browsers clamp the same way.
+    if (timer.repeats)
+        ms = std::max(ms, 1.0);
+    timer.interval = std::chrono::duration_cast<fnd::Duration>(std::chrono::duration<double, std::milli>(ms));
+    timer.due = fnd::Clock::current()->now() + timer.interval;
     timer.arguments = JSValueToObject(ctx, argv[3], nullptr);
     JSValueProtect(ctx, timer.function);
     JSValueProtect(ctx, timer.arguments);
@@ -508,18 +513,13 @@ JSValueRef ScriptContext::setTimer(std::size_t argc, const JSValueRef argv[]) {
     return JSValueMakeNumber(ctx, static_cast<double>(id));
 }
 
-void ScriptContext::scheduleTimer(std::uint64_t id) {
+void ScriptContext::scheduleTimer(std::uint64_t id)
+{
     auto& timer = m_timers.at(id);
-    // An interval of 0 would starve the loop; browsers clamp the same way.
-    double ms = timer.repeats ? std::max(timer.delayMs, 1.0) : timer.delayMs;
-    m_bridge.postAfterToScript(
-        m_generation,
-        std::chrono::duration_cast<fnd::Duration>(std::chrono::duration<double, std::milli>(ms)),
-        [id](Bridge& bridge) {
-            if (bridge.m_context)
-                bridge.m_context->fireTimer(id);
-        },
-        &timer.loopTimer);
+    timer.loopTimer = m_bridge.postAtToScript(m_generation, timer.due, [id](Bridge& bridge) {
+        if (bridge.m_context)
+            bridge.m_context->fireTimer(id);
+    });
 }
 
 void ScriptContext::clearTimer(std::uint64_t id) {
@@ -549,8 +549,16 @@ void ScriptContext::fireTimer(std::uint64_t id) {
     JSValueUnprotect(m_ctx, timer.arguments);
     if (exception)
         reportUncaught(exception);
-    if (timer.repeats && m_timers.count(id))
+    if (timer.repeats && m_timers.count(id)) {
+        // Keep the schedule: the next tick is one interval after this one was due. Far behind (the
+        // thread was busy), start again from now instead of running every missed tick.
+        auto& t = m_timers.at(id);
+        auto now = fnd::Clock::current()->now();
+        t.due = timer.due + timer.interval;
+        if (now - t.due > timer.interval * 10)
+            t.due = now + timer.interval;
         scheduleTimer(id);
+    }
 }
 
 BlobStore* ScriptContext::blobStore() const {

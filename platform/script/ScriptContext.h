@@ -54,7 +54,8 @@ private:
     struct Timer {
         JSObjectRef function = nullptr;
         JSObjectRef arguments = nullptr;
-        double delayMs = 0;
+        fnd::Duration interval{0};
+        fnd::TimePoint due{};
         bool repeats = false;
         fnd::RunLoop::TimerId loopTimer = 0;
     };
