@@ -159,7 +159,7 @@ void UrlTransport::releaseLater(std::shared_ptr<void> object) {
 
 void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     auto& t = *transfer;
-    const auto task = t.task;
+    UrlSessionDataTask* task = t.task.get(); // finish() takes t.task away
     if (task->state() == UrlSessionTaskState::canceling) {
         finish(t, urlError(UrlErrorCode::cancelled, "cancelled"));
         return;
@@ -371,10 +371,13 @@ void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
     std::optional<std::vector<std::uint8_t>> body;
     if (t.gathersBody && !error)
         body = std::move(t.body);
-    task->m_session->delegateQueue()->async(
-        [task, error = std::move(error), body = std::move(body), response = t.response]() mutable {
-            task->deliverCompletion(std::move(error), std::move(body), std::move(response));
-        });
+    // The task goes with the call: the transport thread must not hold the last reference to it (and
+    // so to its session and queue) once its caller may have moved on.
+    DispatchQueue* queue = task->m_session->delegateQueue().get(); // kept alive by the task
+    queue->async([task = std::move(task), error = std::move(error), body = std::move(body),
+                  response = t.response]() mutable {
+        task->deliverCompletion(std::move(error), std::move(body), std::move(response));
+    });
 }
 
 void UrlTransport::checkDeadlines() {

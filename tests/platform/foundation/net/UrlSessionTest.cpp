@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <unistd.h>
 
 using namespace fnd;
 using support::LoopbackAnswer;
@@ -173,7 +174,7 @@ TEST(UrlSession, TransportFailuresAreErrors) {
 }
 
 TEST(UrlSession, LoadsFileUrls) {
-    const std::string path = testing::TempDir() + "orvi-net-file.txt";
+    const std::string path = testing::TempDir() + "orvi-net-file-" + std::to_string(::getpid()) + ".txt";
     std::ofstream(path) << "from disk";
     auto outcome = load(mainQueueSession(), UrlRequest(Url::fileURLWithPath(path)));
     ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription;
@@ -184,6 +185,7 @@ TEST(UrlSession, LoadsFileUrls) {
 
     auto absent = load(mainQueueSession(), UrlRequest(Url::fileURLWithPath(path + ".absent")));
     ASSERT_TRUE(absent.error);
+    std::remove(path.c_str());
 }
 
 TEST(UrlSession, CancelEndsTheTaskAsCancelled) {
