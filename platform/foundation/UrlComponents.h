@@ -27,7 +27,8 @@ public:
     static std::optional<UrlComponents> fromString(std::string_view text);
     static UrlComponents fromUrl(const Url& url);
 
-    // Decoded values; setters percent-encode what the part does not allow.
+    // Decoded values; setters percent-encode what the part does not allow. An IP-literal host keeps
+    // its brackets ("[::1]").
     const std::optional<std::string>& scheme() const { return m_scheme; }
     void setScheme(std::optional<std::string> scheme) { m_scheme = std::move(scheme); }
     std::optional<std::string> user() const;
