@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace fnd::detail {
 
@@ -105,6 +106,15 @@ UrlTransport::UrlTransport() {
     m_multi = curl_multi_init();
     m_thread = std::thread([this] { run(); });
     m_thread.detach();
+    // At exit the process tears down the queues that callbacks go to, so the transport stops first.
+    std::atexit([] { instance().stopForExit(); });
+}
+
+void UrlTransport::stopForExit() {
+    std::unique_lock lock(m_mutex);
+    m_exiting = true;
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    m_exited.wait_for(lock, std::chrono::seconds(2), [this] { return m_stopped; });
 }
 
 void UrlTransport::post(std::function<void()> command) {
@@ -412,6 +422,12 @@ void UrlTransport::run() {
         std::vector<std::function<void()>> commands;
         {
             std::lock_guard lock(m_mutex);
+            if (m_exiting) {
+                // Everything left is abandoned to the process's end.
+                m_stopped = true;
+                m_exited.notify_all();
+                return;
+            }
             commands.swap(m_commands);
         }
         for (auto& command : commands)

@@ -60,6 +60,8 @@ public:
                            UrlSessionResponseDisposition disposition);
     // Drops `object` on the transport thread.
     void releaseLater(std::shared_ptr<void> object);
+    // At process exit: waits (briefly) until the thread has stopped touching anything.
+    void stopForExit();
 
     // On the transport thread, from libcurl's callbacks.
     std::size_t onHeader(UrlTransfer& transfer, std::string_view line);
@@ -81,6 +83,9 @@ private:
     std::vector<std::function<void()>> m_commands;
     std::map<void*, std::shared_ptr<UrlTransfer>> m_transfers; // by easy handle
     std::thread m_thread;
+    bool m_exiting = false;
+    bool m_stopped = false;
+    std::condition_variable m_exited;
 };
 
 } // namespace fnd::detail
