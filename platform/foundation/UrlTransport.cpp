@@ -76,6 +76,14 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// An HTTP token (RFC 9110): what a method or a header name may be made of.
+bool isToken(std::string_view text) {
+    static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || extra.find(static_cast<char>(c)) != std::string_view::npos;
+    });
+}
+
 std::size_t headerCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
     return UrlTransport::instance().onHeader(*static_cast<UrlTransfer*>(user),
                                              std::string_view(buffer, size * count));
@@ -194,6 +202,12 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
         return;
     }
 
+    const auto method = request.httpMethod.empty() ? std::string("GET") : request.httpMethod;
+    if (!isToken(method)) {
+        finish(t, urlError(UrlErrorCode::unknown, "The HTTP method \"" + method + "\" is not valid."));
+        return;
+    }
+
     CURL* easy = curl_easy_init();
     t.easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, request.url.absoluteString().c_str());
@@ -217,7 +231,7 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     curl_slist* headers = nullptr;
     auto addHeader = [&](const std::string& name, const std::string& value) {
         // A line break would let a value write further header lines of its own.
-        if (name.empty() || (name + value).find_first_of("\r\n") != std::string::npos)
+        if (!isToken(name) || value.find_first_of("\r\n") != std::string::npos)
             return;
         const auto line = value.empty() ? name + ";" : name + ": " + value;
         headers = curl_slist_append(headers, line.c_str());
@@ -232,7 +246,6 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     if (headers)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    const auto method = request.httpMethod.empty() ? std::string("GET") : request.httpMethod;
     if (request.httpBody) {
         t.postBody.assign(request.httpBody->begin(), request.httpBody->end());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));

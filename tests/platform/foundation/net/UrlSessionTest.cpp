@@ -171,6 +171,14 @@ TEST(UrlSession, TransportFailuresAreErrors) {
         ASSERT_TRUE(outcome.error) << c.text;
         EXPECT_EQ(outcome.error->code, c.code) << c.text;
     }
+
+    // A method that is not an HTTP token is refused before anything is sent.
+    LoopbackServer server;
+    UrlRequest request(url(server.url("/x")));
+    request.httpMethod = "GET /other HTTP/1.1\r\nX-Evil: 1\r\n";
+    auto outcome = load(mainQueueSession(), request);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(UrlSession, LoadsFileUrls) {
