@@ -61,10 +61,9 @@ std::shared_ptr<RunLoop> RunLoop::spawn(std::string name)
         cv.notify_one();
         if (!self)
             return;
-        // Hold the loop only while it runs; the owner's last reference ends it through stop().
-        RunLoop* raw = self.get();
-        self.reset();
-        raw->run();
+        // The thread keeps its loop alive until stop() ends run(), so that work on the loop may drop
+        // the owner's last reference; the loop is then freed here, on its own thread, after run().
+        self->run();
     });
     std::unique_lock lock(started);
     cv.wait(lock, [&] { return ready; });
@@ -211,13 +210,16 @@ void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
 void RunLoop::run()
 {
     std::unique_lock lock(m_mutex);
-    m_stopped = false;
-    if (this == main().get())
+    bool isMain = this == main().get();
+    if (isMain)
         m_threadId = std::this_thread::get_id();
     while (!m_stopped) {
         if (!runOne(lock))
             waitForWork(lock, std::nullopt);
     }
+    // The main loop may be run again; a spawned loop, once stopped, stays stopped.
+    if (isMain)
+        m_stopped = false;
 }
 
 std::size_t RunLoop::runUntilIdle()

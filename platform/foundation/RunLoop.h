@@ -27,7 +27,8 @@ public:
     // The loop of the calling thread, or null when it has none.
     static std::shared_ptr<RunLoop> current();
     static bool isMainThread();
-    // A new thread that runs a loop until the loop is stopped.
+    // A new thread that runs a loop until stop(); the thread holds the loop until then, so every
+    // spawned loop must be stopped by its owner.
     static std::shared_ptr<RunLoop> spawn(std::string name);
 
     ~RunLoop();

@@ -125,3 +125,24 @@ TEST(NotificationCenterTest, ObserversByNameAndSenderUntilRemoved)
     EXPECT_EQ(b, 1);
     EXPECT_EQ(any, 7);
 }
+
+TEST_F(DispatchTest, WorkMayDropTheLastReferenceToItsOwnQueue)
+{
+    auto queue = DispatchQueue::create("test.self-release");
+    std::atomic<bool> ran{false};
+    auto* raw = queue.get();
+    raw->async([q = std::move(queue), &ran]() mutable {
+        q.reset();
+        ran = true;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return ran.load(); }));
+}
+
+TEST_F(DispatchTest, ALoopStoppedRightAfterItStartsEnds)
+{
+    for (int i = 0; i < 50; ++i) {
+        auto loop = RunLoop::spawn("test.quick");
+        loop->stop();
+    }
+    SUCCEED();
+}
