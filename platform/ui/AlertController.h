@@ -38,6 +38,7 @@ protected:
     AlertController() = default;
     double presentationDuration() const override { return 0.25; }
     bool hidesPresenterWhenPresented() const override { return false; }
+    bool presentsBySliding() const override { return false; }
 
 private:
     void addActionView(const std::shared_ptr<AlertAction>& action);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -86,7 +87,12 @@ public:
         ClassInfo& info = add(name, superclass, std::type_index(typeid(T)));
         if (factory)
             info.factory = std::move(factory);
-        info.isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+        info.isInstance = [](const Object& o) {
+            if constexpr (std::is_same_v<T, Object>)
+                return true;
+            else
+                return dynamic_cast<const T*>(&o) != nullptr;
+        };
         return Builder<T>(&info);
     }
 

@@ -87,9 +87,6 @@ private:
         bool started = false;
         bool ended = false;
     };
-    // Records an implicit animation when a property changes inside a block animation.
-    void willChange(const std::string& keyPath, const nlohmann::json& oldPresentation);
-    void didChange(const std::string& keyPath, const nlohmann::json& newModel);
     void finish(const std::shared_ptr<Animation>& animation);
     void stop(Running& running, bool finished);
 

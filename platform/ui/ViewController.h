@@ -118,7 +118,11 @@ protected:
     ViewController() = default;
     // Presentation machinery that containers and alerts shape.
     virtual double presentationDuration() const { return 0.3; }
+    // Presented views rise in from the bottom edge; the others fade in.
+    virtual bool presentsBySliding() const { return true; }
     virtual bool hidesPresenterWhenPresented() const;
+    // The children that appear and disappear with this controller.
+    virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const;
 
 private:
     friend class Storyboard;

@@ -57,6 +57,7 @@ protected:
 
 private:
     friend class Responder;
+    friend class Application;
     void registerWithApplication();
     void deliverTouches(const Event& event);
 

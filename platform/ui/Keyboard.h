@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <memory>
+
+namespace ui {
+
+// The on-screen keyboard: it shows while a text field is first responder. Showing and hiding post the
+// will-show and will-hide notifications (and the did- ones) with the end frame (as [x, y, w, h]) and
+// the animation duration (seconds) in their user info.
+class Keyboard {
+public:
+    static constexpr const char* willShowNotification = "UIKeyboardWillShowNotification";
+    static constexpr const char* didShowNotification = "UIKeyboardDidShowNotification";
+    static constexpr const char* willHideNotification = "UIKeyboardWillHideNotification";
+    static constexpr const char* didHideNotification = "UIKeyboardDidHideNotification";
+    static constexpr const char* frameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+    static constexpr const char* frameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+    static constexpr const char* animationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+    static constexpr double animationDuration = 0.25;
+    static constexpr double portraitHeight = 291;
+    static constexpr double landscapeHeight = 209;
+
+    static Keyboard& shared();
+
+    bool isVisible() const { return m_visible; }
+    // The keyboard's frame on the main screen while visible; below the screen otherwise.
+    Rect frame() const;
+    void show();
+    void hide();
+
+private:
+    Keyboard() = default;
+    Rect shownFrame() const;
+    Rect hiddenFrame() const;
+    bool m_visible = false;
+};
+
+} // namespace ui
