@@ -10,7 +10,6 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <thread>
 
 namespace js {
 
@@ -68,25 +67,20 @@ Bridge::~Bridge() {
     m_invalidated = true;
     m_terminate = true;
     m_session->invalidateAndCancel();
-    auto loop = std::move(m_loop);
-    if (loop->isCurrent()) {
-        // The script thread let go of the last reference: end the context here, and leave stopping and
-        // joining the thread to another thread, after this task returns.
+    if (m_loop->isCurrent()) {
+        // The script thread let go of the last reference: end the context here; the thread ends its
+        // loop once this task returns.
         tearDown();
-        std::thread([loop = std::move(loop)]() mutable {
-            loop->stop();
-            loop.reset();
-        }).detach();
+        m_loop->stop();
         return;
     }
     std::promise<void> done;
-    loop->post([this, &done, raw = loop.get()] {
+    m_loop->post([this, &done] {
         tearDown();
-        raw->stop();
+        m_loop->stop();
         done.set_value();
     });
     done.get_future().wait();
-    loop.reset();
 }
 
 void Bridge::reload() {
@@ -166,8 +160,7 @@ void Bridge::postToScript(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_p
 }
 
 fnd::RunLoop::TimerId Bridge::postAtToScript(Generation generation, fnd::TimePoint due,
-                                             std::function<void(Bridge&)> work)
-{
+                                             std::function<void(Bridge&)> work) {
     return m_loop->postAt(due, [weak = weak_from_this(), generation, work = std::move(work)] {
         auto self = weak.lock();
         if (self && self->m_generation == generation && !self->m_invalidated)
@@ -293,11 +286,12 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
              StackFrame::parse(failure->stack));
         return;
     }
+    int loadCount;
     {
         std::lock_guard lock(m_mutex);
         if (m_state != State::invalidated)
             m_state = State::running;
-        ++m_loadCount;
+        loadCount = ++m_loadCount;
     }
     m_bundleRan = true;
     auto queued = std::move(m_afterBundle);
@@ -306,10 +300,11 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
         if (m_context && m_generation == generation)
             work(*this, *m_context);
     }
-    onMain([weak = weak_from_this(), generation] {
+    onMain([weak = weak_from_this(), generation, loadCount] {
         auto self = weak.lock();
         if (self && self->m_generation == generation)
-            fnd::NotificationCenter::defaultCenter().post(didLoadNotification, self.get());
+            fnd::NotificationCenter::defaultCenter().post(didLoadNotification, self.get(),
+                                                          {{"loadCount", loadCount}});
     });
 }
 

@@ -41,7 +41,8 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
 public:
     enum class State { loading, running, failed, invalidated };
 
-    // Main thread, object: the bridge. After a bundle ran to its end (root views run their app then).
+    // Main thread, object: the bridge, userInfo {loadCount}. After a bundle ran to its end (root views
+    // run their application then).
     static constexpr const char* didLoadNotification = "js.Bridge.didLoad";
     // Main thread, object: the bridge, userInfo {message}. Loading or running the bundle failed.
     static constexpr const char* didFailNotification = "js.Bridge.didFail";
@@ -118,7 +119,8 @@ private:
     void postToScript(Generation generation, std::function<void(Bridge&)> work);
     static void postToScript(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_ptr<Bridge> weak,
                              Generation generation, std::function<void(Bridge&)> work);
-    fnd::RunLoop::TimerId postAtToScript(Generation generation, fnd::TimePoint due, std::function<void(Bridge&)> work);
+    fnd::RunLoop::TimerId postAtToScript(Generation generation, fnd::TimePoint due,
+                                         std::function<void(Bridge&)> work);
     // Called by the script context: an uncaught script error.
     void reportScriptError(const std::string& message, const std::vector<StackFrame>& frames);
     void listenerCountChanged(const std::string& module, const std::string& event, int delta);

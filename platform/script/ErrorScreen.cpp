@@ -2,6 +2,11 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace js {
 
@@ -16,6 +21,82 @@ void onMain(std::function<void()> work) {
 
 std::shared_ptr<ErrorScreen> ErrorScreen::create() {
     return std::shared_ptr<ErrorScreen>(new ErrorScreen);
+}
+
+ErrorScreen::~ErrorScreen() {
+    if (m_window && fnd::RunLoop::isMainThread())
+        m_window->setHidden(true);
+}
+
+void ErrorScreen::buildWindow() {
+    closeWindow();
+    auto app = ui::Application::shared();
+    m_previousKeyWindow = app->keyWindow();
+    auto window = ui::Window::create();
+    window->setWindowLevel(ui::WindowLevel::alert);
+    auto controller = ui::ViewController::create();
+    auto root = controller->view();
+    root->setBackgroundColor(ui::Color{0.8, 0.1, 0.1, 1});
+    const double width = window->bounds().size.width;
+    const double margin = 16;
+    double y = 48;
+    auto addLabel = [&](const std::string& text, const char* identifier, double height) {
+        auto label = ui::Label::create(ui::Rect{{margin, y}, {width - 2 * margin, height}});
+        label->setText(text);
+        label->setNumberOfLines(0);
+        label->setTextColor(ui::Color{1, 1, 1, 1});
+        label->setAccessibilityIdentifier(std::string(identifier));
+        root->addSubview(label);
+        y += height + 8;
+    };
+    addLabel(m_message, messageIdentifier, 80);
+    if (!m_details.empty())
+        addLabel(m_details, messageIdentifier, 60);
+    for (const auto& frame : m_stack) {
+        if (!frame.is_object())
+            continue;
+        std::string line = frame.value("methodName", std::string("<anonymous>"));
+        std::string where = frame.value("file", std::string());
+        if (frame.contains("lineNumber") && frame["lineNumber"].is_number())
+            where += ":" + std::to_string(frame["lineNumber"].get<long>());
+        if (frame.contains("column") && frame["column"].is_number())
+            where += ":" + std::to_string(frame["column"].get<long>());
+        addLabel(line + " @ " + where, frameIdentifier, 20);
+    }
+    const double bottom = window->bounds().size.height - 60;
+    auto addButton = [&](const std::string& title, const char* identifier, double x,
+                         std::function<void()> onTap) {
+        auto button = ui::Button::create(ui::ButtonType::system);
+        button->setFrame(ui::Rect{{x, bottom}, {(width - 3 * margin) / 2, 44}});
+        button->setTitle(title, ui::ControlState::normal);
+        button->setAccessibilityIdentifier(std::string(identifier));
+        button->addTarget([onTap](const std::shared_ptr<ui::Control>&) { onTap(); },
+                          ui::ControlEvent::touchUpInside);
+        root->addSubview(button);
+    };
+    std::weak_ptr<ErrorScreen> weak = weak_from_this();
+    addButton("Dismiss", dismissButtonIdentifier, margin, [weak] {
+        if (auto self = weak.lock())
+            self->tapDismiss();
+    });
+    addButton("Reload", reloadButtonIdentifier, 2 * margin + (width - 3 * margin) / 2, [weak] {
+        if (auto self = weak.lock())
+            self->tapReload();
+    });
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    m_window = window;
+}
+
+void ErrorScreen::closeWindow() {
+    if (!m_window)
+        return;
+    auto window = std::move(m_window);
+    bool wasKey = window->isKeyWindow();
+    window->setHidden(true);
+    window->setRootViewController(nullptr);
+    if (auto previous = m_previousKeyWindow.lock(); previous && wasKey && !previous->isHidden())
+        previous->makeKey();
 }
 
 void ErrorScreen::showErrorMessage(const std::string& message, const nlohmann::json& stack) {
@@ -45,7 +126,7 @@ void ErrorScreen::show(std::string message, std::string details, nlohmann::json 
             self->m_stack = std::move(stack);
             ++self->m_shownCount;
         }
-        self->didShow();
+        self->buildWindow();
     });
 }
 
@@ -60,7 +141,7 @@ void ErrorScreen::dismiss() {
                 return;
             self->m_showing = false;
         }
-        self->didDismiss();
+        self->closeWindow();
     });
 }
 

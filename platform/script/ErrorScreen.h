@@ -10,14 +10,23 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class Window;
+}
+
 namespace js {
 
 // The bridge's error screen: a message and the stack frames of a script failure, shown above the app
 // with Dismiss and Reload. Calls from any thread; the screen itself changes on the main thread.
 class ErrorScreen : public std::enable_shared_from_this<ErrorScreen> {
 public:
+    static constexpr const char* dismissButtonIdentifier = "error_screen_dismiss";
+    static constexpr const char* reloadButtonIdentifier = "error_screen_reload";
+    static constexpr const char* messageIdentifier = "error_screen_message";
+    static constexpr const char* frameIdentifier = "error_screen_frame";
+
     static std::shared_ptr<ErrorScreen> create();
-    virtual ~ErrorScreen() = default;
+    ~ErrorScreen();
 
     // `stack` is a list of frames as dictionaries ({methodName, file, lineNumber, column}, as the
     // scripts build them); it is kept as given.
@@ -40,15 +49,18 @@ public:
     // The buttons, as a tap calls them (main thread).
     void tapDismiss() { dismiss(); }
     void tapReload();
-
-protected:
-    ErrorScreen() = default;
-    // Main thread: the window that shows the screen follows these (the ui layer overrides them).
-    virtual void didShow() {}
-    virtual void didDismiss() {}
+    // The window above the app's that shows the screen while it is showing, else null. Main thread.
+    std::shared_ptr<ui::Window> window() const { return m_window; }
 
 private:
+    ErrorScreen() = default;
     void show(std::string message, std::string details, nlohmann::json stack);
+    // Main thread.
+    void buildWindow();
+    void closeWindow();
+
+    std::shared_ptr<ui::Window> m_window;
+    std::weak_ptr<ui::Window> m_previousKeyWindow;
 
     mutable std::mutex m_mutex;
     bool m_showing = false;

@@ -513,8 +513,7 @@ JSValueRef ScriptContext::setTimer(std::size_t argc, const JSValueRef argv[]) {
     return JSValueMakeNumber(ctx, static_cast<double>(id));
 }
 
-void ScriptContext::scheduleTimer(std::uint64_t id)
-{
+void ScriptContext::scheduleTimer(std::uint64_t id) {
     auto& timer = m_timers.at(id);
     timer.loopTimer = m_bridge.postAtToScript(m_generation, timer.due, [id](Bridge& bridge) {
         if (bridge.m_context)

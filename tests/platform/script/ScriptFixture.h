@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,17 @@ protected:
         bridge.reset();
         ManualClockTest::TearDown();
         std::filesystem::remove_all(home);
+    }
+
+    static bool hostThreadsRunning() {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind("js.", 0) == 0 || name.rfind("fnd.urlsession.", 0) == 0)
+                return true;
+        }
+        return false;
     }
 
     static fnd::Url bundle(const std::string& name) {

@@ -1,0 +1,217 @@
+// A 10 MB bundle served from the loopback server, from asking for it to its first statement running:
+// the script host's bridge against libcurl fetching the same bytes plus a bare engine context
+// evaluating the same source. Each measurement runs in a fresh child process, so that its peak memory
+// is its own; the parent only serves the bundle.
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/script/Bridge.h"
+#include "platform/script/ModuleRegistry.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <JavaScriptCore/JavaScript.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+std::atomic<long long> g_markNs{0};
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The first statement calls mark(); the rest is plain code of the size of a large app bundle.
+std::string makeBundle(std::size_t bytes) {
+    std::string source = "NativeModules.BenchProbe.mark();\n";
+    std::size_t i = 0;
+    while (source.size() < bytes) {
+        source += "function f" + std::to_string(i) + "(a, b) { var s = 'value " + std::to_string(i) +
+                  "'; return a + b * " + std::to_string(i % 97) + " + s.length; }\n";
+        ++i;
+    }
+    return source;
+}
+
+class BenchProbe : public js::NativeModule {
+public:
+    double mark() {
+        g_markNs = nowNs();
+        return 0;
+    }
+};
+
+class Delegate : public js::BridgeDelegate {
+public:
+    explicit Delegate(std::string url) : m_url(std::move(url)) {}
+    std::optional<fnd::Url> bundleURL(js::Bridge&) override { return fnd::Url::fromString(m_url); }
+
+private:
+    std::string m_url;
+};
+
+// Leaves the process at once afterwards: the bridge's threads stay up, and tearing them down is not
+// what is measured.
+[[noreturn]] void runBridge(const std::string& url) {
+    js::ModuleRegistry::registerModule(
+        js::ModuleClass{"BenchProbe",
+                        [] { return std::make_shared<BenchProbe>(); },
+                        {js::exportMethod("", "mark", &BenchProbe::mark, true)},
+                        false});
+    auto delegate = std::make_shared<Delegate>(url);
+    long long start = nowNs();
+    auto bridge = js::Bridge::create(delegate);
+    fnd::RunLoop::main()->runUntil(
+        [&] { return g_markNs.load() != 0 || bridge->state() == js::Bridge::State::failed; },
+        std::chrono::seconds(120));
+    if (g_markNs == 0) {
+        std::fprintf(stderr, "bridge: the bundle did not run: %s\n",
+                     bridge->errorScreen()->message().c_str());
+        std::_Exit(2);
+    }
+    double seconds = (g_markNs - start) / 1e9;
+    // Let the bundle finish, so that the peak covers the whole load.
+    fnd::RunLoop::main()->runUntil([&] { return bridge->loadCount() > 0; }, std::chrono::seconds(120));
+    std::printf("%.6f\n", seconds);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+JSValueRef markFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, std::size_t, const JSValueRef[],
+                        JSValueRef*) {
+    g_markNs = nowNs();
+    return JSValueMakeUndefined(ctx);
+}
+
+double runBaseline(const std::string& url) {
+    long long start = nowNs();
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK || status != 200) {
+        std::fprintf(stderr, "baseline: fetch failed\n");
+        std::exit(2);
+    }
+    JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
+    JSObjectRef probe = JSObjectMake(ctx, nullptr, nullptr);
+    JSStringRef markName = JSStringCreateWithUTF8CString("mark");
+    JSObjectSetProperty(ctx, probe, markName, JSObjectMakeFunctionWithCallback(ctx, markName, markFunction),
+                        0, nullptr);
+    JSObjectRef modules = JSObjectMake(ctx, nullptr, nullptr);
+    JSStringRef probeName = JSStringCreateWithUTF8CString("BenchProbe");
+    JSObjectSetProperty(ctx, modules, probeName, probe, 0, nullptr);
+    JSStringRef modulesName = JSStringCreateWithUTF8CString("NativeModules");
+    JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), modulesName, modules, 0, nullptr);
+    JSStringRef source = JSStringCreateWithUTF8CString(body.c_str());
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(ctx, source, nullptr, nullptr, 1, &exception);
+    if (exception || g_markNs == 0) {
+        std::fprintf(stderr, "baseline: the source did not run\n");
+        std::exit(2);
+    }
+    return (g_markNs - start) / 1e9;
+}
+
+struct Sample {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs this program again as a child in `mode` and reads its time and peak resident memory.
+Sample measure(const char* self, const char* mode, const std::string& url) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::exit(2);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string modeArg = mode;
+    char* argv[] = {const_cast<char*>(self), modeArg.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0)
+        std::exit(2);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[64] = {};
+    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s run failed\n", mode);
+        std::exit(2);
+    }
+    return Sample{std::strtod(buffer, nullptr), usage.ru_maxrss / 1024.0};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        if (std::string(argv[1]) == "bridge")
+            runBridge(argv[2]);
+        std::printf("%.6f\n", runBaseline(argv[2]));
+        return 0;
+    }
+
+    const std::size_t size = 10 * 1024 * 1024;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    support::LoopbackServer server;
+    server.answer("/index.bundle", 200, makeBundle(size));
+    const std::string url = server.url("/index.bundle");
+    const char* self = "/proc/self/exe";
+    char path[4096] = {};
+    if (readlink(self, path, sizeof path - 1) > 0)
+        self = path;
+
+    std::vector<double> bridgeTimes, baseTimes, bridgePeaks, basePeaks;
+    for (int i = 0; i < rounds; ++i) {
+        auto base = measure(self, "baseline", url);
+        auto bridge = measure(self, "bridge", url);
+        baseTimes.push_back(base.seconds);
+        basePeaks.push_back(base.peakMiB);
+        bridgeTimes.push_back(bridge.seconds);
+        bridgePeaks.push_back(bridge.peakMiB);
+    }
+    double tBridge = median(bridgeTimes), tBase = median(baseTimes);
+    double mBridge = median(bridgePeaks), mBase = median(basePeaks);
+    std::printf("bundle: %.1f MB from %s, %d rounds (medians)\n", size / 1e6, url.c_str(), rounds);
+    std::printf("time to first statement: bridge %.1f ms, libcurl + bare context %.1f ms, ratio %.3f (goal "
+                "<= 1.10)\n",
+                tBridge * 1e3, tBase * 1e3, tBridge / tBase);
+    std::printf("peak memory: bridge %.1f MiB, libcurl + bare context %.1f MiB, ratio %.3f (goal <= 1.30)\n",
+                mBridge, mBase, mBridge / mBase);
+    return 0;
+}
