@@ -4,8 +4,8 @@
 
 namespace ui {
 
-std::shared_ptr<AlertAction> AlertAction::create(std::optional<std::string> title, AlertActionStyle style, Handler handler)
-{
+std::shared_ptr<AlertAction> AlertAction::create(std::optional<std::string> title, AlertActionStyle style,
+                                                 Handler handler) {
     auto action = std::shared_ptr<AlertAction>(new AlertAction);
     action->m_title = std::move(title);
     action->m_style = style;
@@ -13,8 +13,7 @@ std::shared_ptr<AlertAction> AlertAction::create(std::optional<std::string> titl
     return action;
 }
 
-Value AlertAction::valueForKey(const std::string& key) const
-{
+Value AlertAction::valueForKey(const std::string& key) const {
     if (key == "__representer")
         return Value(std::static_pointer_cast<Object>(m_representer.lock()));
     if (key == "title")

@@ -11,8 +11,7 @@ namespace {
 // The view that shows one action: its title, and a tap that goes to the alert.
 class AlertActionView : public Control {
 public:
-    static std::shared_ptr<AlertActionView> create(const std::shared_ptr<AlertAction>& action)
-    {
+    static std::shared_ptr<AlertActionView> create(const std::shared_ptr<AlertAction>& action) {
         auto v = std::shared_ptr<AlertActionView>(new AlertActionView(action));
         auto label = Label::create({});
         label->setText(action->title());
@@ -22,19 +21,18 @@ public:
         v->m_label = label;
         return v;
     }
-    std::optional<std::string> visibleText() const override { return m_action.lock() ? m_action.lock()->title() : std::nullopt; }
-    void layoutSubviews() override
-    {
+    std::optional<std::string> visibleText() const override {
+        return m_action.lock() ? m_action.lock()->title() : std::nullopt;
+    }
+    void layoutSubviews() override {
         if (auto l = m_label.lock())
             l->setFrame(bounds());
     }
-    bool isEnabledAction() const
-    {
+    bool isEnabledAction() const {
         auto a = m_action.lock();
         return a && a->isEnabled();
     }
-    std::shared_ptr<View> hitTest(Point point, const Event* event) override
-    {
+    std::shared_ptr<View> hitTest(Point point, const Event* event) override {
         // A disabled action takes the touch and does nothing, so it does not fall through to the sheet.
         return View::hitTest(point, event);
     }
@@ -48,15 +46,13 @@ private:
 // The alert's root view: a dimmed backdrop with the sheet laid out for the current size.
 class AlertView : public View {
 public:
-    static std::shared_ptr<AlertView> create(Rect frame, AlertControllerStyle style)
-    {
+    static std::shared_ptr<AlertView> create(Rect frame, AlertControllerStyle style) {
         auto v = std::shared_ptr<AlertView>(new AlertView(frame));
         v->m_style = style;
         return v;
     }
     std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
+    void layoutSubviews() override {
         if (onLayout)
             onLayout();
     }
@@ -73,8 +69,7 @@ constexpr double titleHeight = 64;
 
 std::shared_ptr<AlertController> AlertController::create(std::optional<std::string> title,
                                                          std::optional<std::string> message,
-                                                         AlertControllerStyle preferredStyle)
-{
+                                                         AlertControllerStyle preferredStyle) {
     auto alert = std::shared_ptr<AlertController>(new AlertController);
     alert->setTitle(std::move(title));
     alert->m_message = std::move(message);
@@ -83,8 +78,7 @@ std::shared_ptr<AlertController> AlertController::create(std::optional<std::stri
     return alert;
 }
 
-void AlertController::addAction(const std::shared_ptr<AlertAction>& action)
-{
+void AlertController::addAction(const std::shared_ptr<AlertAction>& action) {
     if (!action)
         return;
     m_actions.push_back(action);
@@ -92,8 +86,7 @@ void AlertController::addAction(const std::shared_ptr<AlertAction>& action)
         addActionView(action);
 }
 
-void AlertController::addActionView(const std::shared_ptr<AlertAction>& action)
-{
+void AlertController::addActionView(const std::shared_ptr<AlertAction>& action) {
     auto v = AlertActionView::create(action);
     std::weak_ptr<AlertController> weakSelf = std::static_pointer_cast<AlertController>(shared_from_this());
     std::weak_ptr<AlertAction> weakAction = action;
@@ -111,8 +104,7 @@ void AlertController::addActionView(const std::shared_ptr<AlertAction>& action)
         root->setNeedsLayout();
 }
 
-void AlertController::loadView()
-{
+void AlertController::loadView() {
     auto root = AlertView::create(Screen::main()->bounds(), m_style);
     root->setBackgroundColor(Color::black().withAlphaComponent(0.4));
     m_sheet = View::create({});
@@ -151,8 +143,9 @@ void AlertController::loadView()
         for (const auto& sub : self->m_sheet->subviews()) {
             if (std::dynamic_pointer_cast<AlertActionView>(sub))
                 continue;
-            double h = sub->accessibilityIdentifier() == std::optional<std::string>("alert_title") ? titleHeight / 2 + 8
-                                                                                                    : titleHeight / 2 - 8;
+            double h = sub->accessibilityIdentifier() == std::optional<std::string>("alert_title")
+                           ? titleHeight / 2 + 8
+                           : titleHeight / 2 - 8;
             sub->setFrame({16, y + (y == 0 ? 12 : 0), width - 32, h});
             y += h + (y == 0 ? 12 : 0);
         }
@@ -162,7 +155,8 @@ void AlertController::loadView()
             auto v = a->representer();
             if (!v)
                 continue;
-            if (a->style() == AlertActionStyle::cancel && self->m_style == AlertControllerStyle::actionSheet && !cancelView)
+            if (a->style() == AlertActionStyle::cancel &&
+                self->m_style == AlertControllerStyle::actionSheet && !cancelView)
                 cancelView = v;
             else
                 actionViews.push_back(v);
@@ -177,15 +171,15 @@ void AlertController::loadView()
             y += actionHeight;
         }
         double x = (b.width() - width) / 2;
-        double top = self->m_style == AlertControllerStyle::actionSheet ? b.height() - y - 34 : (b.height() - y) / 2;
+        double top =
+            self->m_style == AlertControllerStyle::actionSheet ? b.height() - y - 34 : (b.height() - y) / 2;
         self->m_sheet->setFrame({x, top, width, y});
     };
     root->setNeedsLayout();
     root->layoutIfNeeded();
 }
 
-void AlertController::tapAction(const std::shared_ptr<AlertAction>& action)
-{
+void AlertController::tapAction(const std::shared_ptr<AlertAction>& action) {
     if (!action || !action->isEnabled() || isBeingDismissed() || !presentingViewController())
         return;
     auto keep = std::static_pointer_cast<AlertController>(shared_from_this());

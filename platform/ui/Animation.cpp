@@ -8,8 +8,7 @@
 
 namespace ui {
 
-TimingFunction TimingFunction::named(Name name)
-{
+TimingFunction TimingFunction::named(Name name) {
     switch (name) {
     case Name::linear:
         return {0, 0, 1, 1};
@@ -25,8 +24,7 @@ TimingFunction TimingFunction::named(Name name)
     return {0, 0, 1, 1};
 }
 
-double TimingFunction::evaluate(double x) const
-{
+double TimingFunction::evaluate(double x) const {
     x = std::clamp(x, 0.0, 1.0);
     if (m_c1x == m_c1y && m_c2x == m_c2y)
         return x;
@@ -45,8 +43,7 @@ double TimingFunction::evaluate(double x) const
     return bezier(m_c1y, m_c2y, t);
 }
 
-nlohmann::json interpolate(const nlohmann::json& from, const nlohmann::json& to, double f)
-{
+nlohmann::json interpolate(const nlohmann::json& from, const nlohmann::json& to, double f) {
     if (from.is_number() && to.is_number())
         return from.get<double>() + (to.get<double>() - from.get<double>()) * f;
     if (from.is_array() && to.is_array() && from.size() == to.size()) {
@@ -58,8 +55,7 @@ nlohmann::json interpolate(const nlohmann::json& from, const nlohmann::json& to,
     return f < 1 ? from : to;
 }
 
-static nlohmann::json add(const nlohmann::json& a, const nlohmann::json& b)
-{
+static nlohmann::json add(const nlohmann::json& a, const nlohmann::json& b) {
     if (a.is_number() && b.is_number())
         return a.get<double>() + b.get<double>();
     if (a.is_array() && b.is_array() && a.size() == b.size()) {
@@ -71,15 +67,13 @@ static nlohmann::json add(const nlohmann::json& a, const nlohmann::json& b)
     return b;
 }
 
-std::shared_ptr<BasicAnimation> BasicAnimation::create(std::string keyPath)
-{
+std::shared_ptr<BasicAnimation> BasicAnimation::create(std::string keyPath) {
     auto a = std::shared_ptr<BasicAnimation>(new BasicAnimation);
     a->keyPath = std::move(keyPath);
     return a;
 }
 
-nlohmann::json BasicAnimation::valueAt(double fraction, const nlohmann::json& model) const
-{
+nlohmann::json BasicAnimation::valueAt(double fraction, const nlohmann::json& model) const {
     nlohmann::json from = fromValue.is_null() ? model : fromValue;
     nlohmann::json to = toValue;
     if (to.is_null())
@@ -87,8 +81,7 @@ nlohmann::json BasicAnimation::valueAt(double fraction, const nlohmann::json& mo
     return interpolate(from, to, fraction);
 }
 
-std::shared_ptr<KeyframeAnimation> KeyframeAnimation::create(std::string keyPath)
-{
+std::shared_ptr<KeyframeAnimation> KeyframeAnimation::create(std::string keyPath) {
     auto a = std::shared_ptr<KeyframeAnimation>(new KeyframeAnimation);
     a->keyPath = std::move(keyPath);
     return a;
@@ -96,12 +89,12 @@ std::shared_ptr<KeyframeAnimation> KeyframeAnimation::create(std::string keyPath
 
 // Catmull-Rom through p1 and p2 with neighbours p0 and p3.
 static nlohmann::json catmullRom(const nlohmann::json& p0, const nlohmann::json& p1, const nlohmann::json& p2,
-                                 const nlohmann::json& p3, double u)
-{
+                                 const nlohmann::json& p3, double u) {
     if (p0.is_number() && p1.is_number() && p2.is_number() && p3.is_number()) {
         double a = p0.get<double>(), b = p1.get<double>(), c = p2.get<double>(), d = p3.get<double>();
         double u2 = u * u, u3 = u2 * u;
-        return 0.5 * ((2 * b) + (-a + c) * u + (2 * a - 5 * b + 4 * c - d) * u2 + (-a + 3 * b - 3 * c + d) * u3);
+        return 0.5 *
+               ((2 * b) + (-a + c) * u + (2 * a - 5 * b + 4 * c - d) * u2 + (-a + 3 * b - 3 * c + d) * u3);
     }
     if (p0.is_array() && p1.is_array() && p2.is_array() && p3.is_array() && p0.size() == p1.size() &&
         p1.size() == p2.size() && p2.size() == p3.size()) {
@@ -113,8 +106,7 @@ static nlohmann::json catmullRom(const nlohmann::json& p0, const nlohmann::json&
     return interpolate(p1, p2, u);
 }
 
-nlohmann::json KeyframeAnimation::valueAt(double fraction, const nlohmann::json& model) const
-{
+nlohmann::json KeyframeAnimation::valueAt(double fraction, const nlohmann::json& model) const {
     if (values.empty())
         return model;
     if (values.size() == 1)

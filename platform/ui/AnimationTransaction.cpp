@@ -11,12 +11,17 @@ namespace ui {
 static thread_local AnimationTransaction* t_current = nullptr;
 static thread_local int t_disabled = 0;
 
-AnimationTransaction* AnimationTransaction::current() { return t_disabled > 0 ? nullptr : t_current; }
-bool AnimationTransaction::disabled() { return t_disabled > 0; }
-void AnimationTransaction::setDisabled(bool disabled) { t_disabled += disabled ? 1 : -1; }
+AnimationTransaction* AnimationTransaction::current() {
+    return t_disabled > 0 ? nullptr : t_current;
+}
+bool AnimationTransaction::disabled() {
+    return t_disabled > 0;
+}
+void AnimationTransaction::setDisabled(bool disabled) {
+    t_disabled += disabled ? 1 : -1;
+}
 
-void AnimationTransaction::Group::animationStopped(bool finished)
-{
+void AnimationTransaction::Group::animationStopped(bool finished) {
     if (!finished)
         allFinished = false;
     if (--pending == 0 && sealed && completion) {
@@ -26,8 +31,7 @@ void AnimationTransaction::Group::animationStopped(bool finished)
     }
 }
 
-void AnimationTransaction::Group::seal()
-{
+void AnimationTransaction::Group::seal() {
     sealed = true;
     if (pending == 0 && completion) {
         // Nothing animates: the completion still runs, on the next turn of the main loop.
@@ -38,24 +42,22 @@ void AnimationTransaction::Group::seal()
     }
 }
 
-AnimationTransaction::AnimationTransaction(double duration, double delay, TimingFunction timing, bool keyframes,
-                                           CalculationMode mode, std::function<void(bool)> completion)
-    : m_duration(duration), m_delay(delay), m_timing(timing), m_keyframes(keyframes), m_mode(mode)
-{
+AnimationTransaction::AnimationTransaction(double duration, double delay, TimingFunction timing,
+                                           bool keyframes, CalculationMode mode,
+                                           std::function<void(bool)> completion)
+    : m_duration(duration), m_delay(delay), m_timing(timing), m_keyframes(keyframes), m_mode(mode) {
     m_group->completion = std::move(completion);
     m_previous = t_current;
     t_current = this;
 }
 
-AnimationTransaction::~AnimationTransaction()
-{
+AnimationTransaction::~AnimationTransaction() {
     if (!m_committed)
         commit();
     t_current = m_previous;
 }
 
-std::shared_ptr<Animation> AnimationTransaction::makeAnimation(const std::string& keyPath)
-{
+std::shared_ptr<Animation> AnimationTransaction::makeAnimation(const std::string& keyPath) {
     std::shared_ptr<Animation> a;
     if (m_keyframes) {
         auto k = KeyframeAnimation::create(keyPath);
@@ -72,8 +74,7 @@ std::shared_ptr<Animation> AnimationTransaction::makeAnimation(const std::string
     return a;
 }
 
-void AnimationTransaction::attach(Layer& layer, const std::shared_ptr<Animation>& animation)
-{
+void AnimationTransaction::attach(Layer& layer, const std::shared_ptr<Animation>& animation) {
     auto group = m_group;
     group->pending++;
     animation->onStop = [group](bool finished) { group->animationStopped(finished); };
@@ -81,8 +82,7 @@ void AnimationTransaction::attach(Layer& layer, const std::shared_ptr<Animation>
 }
 
 void AnimationTransaction::record(Layer& layer, const std::string& keyPath, const nlohmann::json& from,
-                                  const nlohmann::json& to)
-{
+                                  const nlohmann::json& to) {
     if (m_committed || m_duration <= 0)
         return;
     if (!m_keyframes) {
@@ -93,9 +93,8 @@ void AnimationTransaction::record(Layer& layer, const std::string& keyPath, cons
         return;
     }
     auto self = std::static_pointer_cast<Layer>(layer.shared_from_this());
-    auto it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) {
-        return t.layer.lock() == self && t.keyPath == keyPath;
-    });
+    auto it = std::find_if(m_tracks.begin(), m_tracks.end(),
+                           [&](const Track& t) { return t.layer.lock() == self && t.keyPath == keyPath; });
     if (it == m_tracks.end()) {
         m_tracks.push_back({self, keyPath, from, {}});
         it = m_tracks.end() - 1;
@@ -105,8 +104,7 @@ void AnimationTransaction::record(Layer& layer, const std::string& keyPath, cons
     it->segments.push_back({start, end, to});
 }
 
-void AnimationTransaction::commit()
-{
+void AnimationTransaction::commit() {
     if (m_committed)
         return;
     m_committed = true;

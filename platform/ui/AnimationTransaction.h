@@ -32,15 +32,15 @@ public:
     static bool disabled();
     static void setDisabled(bool disabled);
 
-    AnimationTransaction(double duration, double delay, TimingFunction timing, bool keyframes, CalculationMode mode,
-                         std::function<void(bool)> completion);
+    AnimationTransaction(double duration, double delay, TimingFunction timing, bool keyframes,
+                         CalculationMode mode, std::function<void(bool)> completion);
     ~AnimationTransaction();
 
     // A layer's property `keyPath` changes from what it showed to `to`.
-    void record(Layer& layer, const std::string& keyPath, const nlohmann::json& from, const nlohmann::json& to);
+    void record(Layer& layer, const std::string& keyPath, const nlohmann::json& from,
+                const nlohmann::json& to);
     // For keyframes: the relative span the changes made now belong to.
-    void setSegment(double start, double duration)
-    {
+    void setSegment(double start, double duration) {
         m_segmentStart = start;
         m_segmentDuration = duration;
     }

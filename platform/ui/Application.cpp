@@ -9,21 +9,18 @@
 
 namespace ui {
 
-std::shared_ptr<Application> Application::shared()
-{
+std::shared_ptr<Application> Application::shared() {
     static std::shared_ptr<Application> application(new Application);
     return application;
 }
 
-void Application::addWindow(const std::shared_ptr<Window>& window)
-{
+void Application::addWindow(const std::shared_ptr<Window>& window) {
     m_windows.push_back(window);
     if (!window->m_orderingStamp)
         window->m_orderingStamp = nextOrderingStamp();
 }
 
-std::vector<std::shared_ptr<Window>> Application::windows() const
-{
+std::vector<std::shared_ptr<Window>> Application::windows() const {
     std::vector<std::shared_ptr<Window>> result;
     for (const auto& w : m_windows)
         if (auto strong = w.lock())
@@ -36,8 +33,7 @@ std::vector<std::shared_ptr<Window>> Application::windows() const
     return result;
 }
 
-void Application::setKeyWindow(const std::shared_ptr<Window>& window)
-{
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
     auto old = m_keyWindow.lock();
     if (old == window)
         return;
@@ -48,8 +44,7 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& window)
         window->becomeKeyWindow();
 }
 
-void Application::windowHidden(const Window& window)
-{
+void Application::windowHidden(const Window& window) {
     if (m_keyWindow.lock().get() != &window)
         return;
     // The key status passes to the front-most visible window that is left.
@@ -62,14 +57,13 @@ void Application::windowHidden(const Window& window)
     setKeyWindow(nullptr);
 }
 
-void Application::setStatusBarStyle(StatusBarStyle style, bool animated)
-{
+void Application::setStatusBarStyle(StatusBarStyle style, bool animated) {
     (void)animated;
     m_statusBarStyle = style;
 }
 
-void Application::open(const fnd::Url& url, const nlohmann::json& options, std::function<void(bool)> completionHandler)
-{
+void Application::open(const fnd::Url& url, const nlohmann::json& options,
+                       std::function<void(bool)> completionHandler) {
     (void)options;
     m_openedURLs.push_back(url.absoluteString());
     bool success = m_openURLHandler ? m_openURLHandler(url.absoluteString()) : true;
@@ -77,10 +71,11 @@ void Application::open(const fnd::Url& url, const nlohmann::json& options, std::
         fnd::RunLoop::main()->post([completionHandler, success] { completionHandler(success); });
 }
 
-bool Application::canOpenURL(const fnd::Url& url) const { return !url.scheme().empty(); }
+bool Application::canOpenURL(const fnd::Url& url) const {
+    return !url.scheme().empty();
+}
 
-void Application::terminate(int status)
-{
+void Application::terminate(int status) {
     m_terminationStatus = status;
     if (m_terminateHook) {
         m_terminateHook(status);
@@ -90,61 +85,52 @@ void Application::terminate(int status)
     std::exit(status);
 }
 
-void Application::resignActive()
-{
+void Application::resignActive() {
     m_state = ApplicationState::inactive;
     if (m_delegate)
         m_delegate->applicationWillResignActive(*this);
 }
 
-void Application::enterBackground()
-{
+void Application::enterBackground() {
     m_state = ApplicationState::background;
     if (m_delegate)
         m_delegate->applicationDidEnterBackground(*this);
 }
 
-void Application::enterForeground()
-{
+void Application::enterForeground() {
     m_state = ApplicationState::inactive;
     if (m_delegate)
         m_delegate->applicationWillEnterForeground(*this);
 }
 
-void Application::becomeActive()
-{
+void Application::becomeActive() {
     m_state = ApplicationState::active;
     if (m_delegate)
         m_delegate->applicationDidBecomeActive(*this);
 }
 
-void Application::willTerminate()
-{
+void Application::willTerminate() {
     if (m_delegate)
         m_delegate->applicationWillTerminate(*this);
 }
 
-void Application::receiveLocalNotification(const nlohmann::json& notification)
-{
+void Application::receiveLocalNotification(const nlohmann::json& notification) {
     if (m_delegate)
         m_delegate->didReceiveLocalNotification(*this, notification);
 }
 
-void Application::receiveRemoteNotification(const nlohmann::json& userInfo,
-                                            std::function<void(BackgroundFetchResult)> fetchCompletionHandler)
-{
+void Application::receiveRemoteNotification(
+    const nlohmann::json& userInfo, std::function<void(BackgroundFetchResult)> fetchCompletionHandler) {
     if (m_delegate)
         m_delegate->didReceiveRemoteNotification(*this, userInfo, std::move(fetchCompletionHandler));
 }
 
-void Application::registerUserNotificationSettings(const nlohmann::json& settings)
-{
+void Application::registerUserNotificationSettings(const nlohmann::json& settings) {
     if (m_delegate)
         m_delegate->didRegisterUserNotificationSettings(*this, settings);
 }
 
-std::shared_ptr<Responder> Application::nextResponder() const
-{
+std::shared_ptr<Responder> Application::nextResponder() const {
     return std::dynamic_pointer_cast<Responder>(m_delegate);
 }
 

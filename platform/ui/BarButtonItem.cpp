@@ -2,8 +2,8 @@
 
 namespace ui {
 
-std::shared_ptr<BarButtonItem> BarButtonItem::create(std::shared_ptr<Image> image, BarButtonItemStyle style, Action action)
-{
+std::shared_ptr<BarButtonItem> BarButtonItem::create(std::shared_ptr<Image> image, BarButtonItemStyle style,
+                                                     Action action) {
     auto item = std::shared_ptr<BarButtonItem>(new BarButtonItem);
     item->m_image = std::move(image);
     item->m_style = style;
@@ -11,15 +11,14 @@ std::shared_ptr<BarButtonItem> BarButtonItem::create(std::shared_ptr<Image> imag
     return item;
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::create(std::string title, BarButtonItemStyle style, Action action)
-{
+std::shared_ptr<BarButtonItem> BarButtonItem::create(std::string title, BarButtonItemStyle style,
+                                                     Action action) {
     auto item = create(std::shared_ptr<Image>(), style, std::move(action));
     item->m_title = std::move(title);
     return item;
 }
 
-void BarButtonItem::sendAction()
-{
+void BarButtonItem::sendAction() {
     if (!m_enabled || !m_action)
         return;
     auto action = m_action;

@@ -5,13 +5,11 @@
 
 namespace ui {
 
-void BezierPath::append(const BezierPath& other)
-{
+void BezierPath::append(const BezierPath& other) {
     m_subPaths.insert(m_subPaths.end(), other.m_subPaths.begin(), other.m_subPaths.end());
 }
 
-Rect BezierPath::bounds() const
-{
+Rect BezierPath::bounds() const {
     if (m_subPaths.empty())
         return {};
     double x0 = m_subPaths[0].rect.minX(), y0 = m_subPaths[0].rect.minY();
@@ -25,8 +23,7 @@ Rect BezierPath::bounds() const
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-static bool inside(const BezierPath::SubPath& s, Point p)
-{
+static bool inside(const BezierPath::SubPath& s, Point p) {
     const Rect& r = s.rect;
     if (!r.contains(p))
         return false;
@@ -39,8 +36,7 @@ static bool inside(const BezierPath::SubPath& s, Point p)
     return std::hypot(p.x - cx, p.y - cy) <= radius;
 }
 
-bool BezierPath::contains(Point point, FillRule rule) const
-{
+bool BezierPath::contains(Point point, FillRule rule) const {
     // Every sub-path winds the same way, so the winding number is the number of sub-paths around the point.
     int winding = 0;
     for (const auto& s : m_subPaths)

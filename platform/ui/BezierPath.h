@@ -20,7 +20,9 @@ public:
 
     BezierPath() = default;
     static BezierPath rect(const Rect& rect) { return BezierPath({{rect, 0}}); }
-    static BezierPath roundedRect(const Rect& rect, double cornerRadius) { return BezierPath({{rect, cornerRadius}}); }
+    static BezierPath roundedRect(const Rect& rect, double cornerRadius) {
+        return BezierPath({{rect, cornerRadius}});
+    }
 
     void append(const BezierPath& other);
     const std::vector<SubPath>& subPaths() const { return m_subPaths; }

@@ -2,17 +2,17 @@
 
 namespace ui {
 
-std::shared_ptr<Button> Button::create(Rect frame) { return std::shared_ptr<Button>(new Button(frame)); }
+std::shared_ptr<Button> Button::create(Rect frame) {
+    return std::shared_ptr<Button>(new Button(frame));
+}
 
-std::shared_ptr<Button> Button::create(ButtonType type)
-{
+std::shared_ptr<Button> Button::create(ButtonType type) {
     auto b = std::shared_ptr<Button>(new Button({}));
     b->m_type = type;
     return b;
 }
 
-void Button::setTitle(std::optional<std::string> title, ControlState forState)
-{
+void Button::setTitle(std::optional<std::string> title, ControlState forState) {
     if (title)
         m_titles[forState] = *title;
     else
@@ -20,8 +20,7 @@ void Button::setTitle(std::optional<std::string> title, ControlState forState)
     updateTitleLabel();
 }
 
-std::optional<std::string> Button::title(ControlState forState) const
-{
+std::optional<std::string> Button::title(ControlState forState) const {
     auto it = m_titles.find(forState);
     if (it == m_titles.end())
         it = m_titles.find(ControlState::normal);
@@ -30,8 +29,7 @@ std::optional<std::string> Button::title(ControlState forState) const
     return it->second;
 }
 
-void Button::setTitleColor(std::optional<Color> color, ControlState forState)
-{
+void Button::setTitleColor(std::optional<Color> color, ControlState forState) {
     if (color)
         m_titleColors[forState] = *color;
     else
@@ -39,8 +37,7 @@ void Button::setTitleColor(std::optional<Color> color, ControlState forState)
     updateTitleLabel();
 }
 
-std::optional<Color> Button::titleColor(ControlState forState) const
-{
+std::optional<Color> Button::titleColor(ControlState forState) const {
     auto it = m_titleColors.find(forState);
     if (it == m_titleColors.end())
         it = m_titleColors.find(ControlState::normal);
@@ -49,31 +46,29 @@ std::optional<Color> Button::titleColor(ControlState forState) const
     return it->second;
 }
 
-void Button::setImage(std::shared_ptr<Image> image, ControlState forState) { m_images[forState] = std::move(image); }
+void Button::setImage(std::shared_ptr<Image> image, ControlState forState) {
+    m_images[forState] = std::move(image);
+}
 
-std::shared_ptr<Image> Button::image(ControlState forState) const
-{
+std::shared_ptr<Image> Button::image(ControlState forState) const {
     auto it = m_images.find(forState);
     if (it == m_images.end() || !it->second)
         it = m_images.find(ControlState::normal);
     return it == m_images.end() ? nullptr : it->second;
 }
 
-void Button::setBackgroundImage(std::shared_ptr<Image> image, ControlState forState)
-{
+void Button::setBackgroundImage(std::shared_ptr<Image> image, ControlState forState) {
     m_backgroundImages[forState] = std::move(image);
 }
 
-std::shared_ptr<Image> Button::backgroundImage(ControlState forState) const
-{
+std::shared_ptr<Image> Button::backgroundImage(ControlState forState) const {
     auto it = m_backgroundImages.find(forState);
     if (it == m_backgroundImages.end() || !it->second)
         it = m_backgroundImages.find(ControlState::normal);
     return it == m_backgroundImages.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Label> Button::titleLabel()
-{
+std::shared_ptr<Label> Button::titleLabel() {
     if (!m_titleLabel) {
         m_titleLabel = Label::create(bounds());
         m_titleLabel->setTextAlignment(TextAlignment::center);
@@ -84,8 +79,7 @@ std::shared_ptr<Label> Button::titleLabel()
     return m_titleLabel;
 }
 
-void Button::updateTitleLabel()
-{
+void Button::updateTitleLabel() {
     if (!m_titleLabel)
         return;
     m_titleLabel->setText(currentTitle());
@@ -93,32 +87,27 @@ void Button::updateTitleLabel()
         m_titleLabel->setTextColor(*c);
 }
 
-void Button::setHighlighted(bool highlighted)
-{
+void Button::setHighlighted(bool highlighted) {
     Control::setHighlighted(highlighted);
     updateTitleLabel();
 }
 
-void Button::setEnabled(bool enabled)
-{
+void Button::setEnabled(bool enabled) {
     Control::setEnabled(enabled);
     updateTitleLabel();
 }
 
-void Button::setSelected(bool selected)
-{
+void Button::setSelected(bool selected) {
     Control::setSelected(selected);
     updateTitleLabel();
 }
 
-void Button::layoutSubviews()
-{
+void Button::layoutSubviews() {
     if (m_titleLabel)
         m_titleLabel->setFrame(bounds());
 }
 
-Size Button::intrinsicContentSize() const
-{
+Size Button::intrinsicContentSize() const {
     auto t = currentTitle();
     return {t ? double(t->size()) * 9 + 16 : 30, 34};
 }

@@ -6,8 +6,7 @@ namespace ui {
 
 void registerPlatformClasses(ClassRegistry& registry);
 
-ClassRegistry& ClassRegistry::shared()
-{
+ClassRegistry& ClassRegistry::shared() {
     static ClassRegistry* registry = [] {
         auto* r = new ClassRegistry;
         registerPlatformClasses(*r);
@@ -17,8 +16,7 @@ ClassRegistry& ClassRegistry::shared()
 }
 
 ClassRegistry::ClassInfo& ClassRegistry::add(const std::string& name, const std::string& superclass,
-                                             std::type_index type)
-{
+                                             std::type_index type) {
     auto& slot = m_classes[name];
     if (!slot) {
         slot = std::make_unique<ClassInfo>();
@@ -32,8 +30,7 @@ ClassRegistry::ClassInfo& ClassRegistry::add(const std::string& name, const std:
     return *slot;
 }
 
-int ClassRegistry::depthOf(const std::string& name) const
-{
+int ClassRegistry::depthOf(const std::string& name) const {
     int depth = 0;
     std::string current = name;
     while (depth < 64) {
@@ -46,22 +43,19 @@ int ClassRegistry::depthOf(const std::string& name) const
     return depth;
 }
 
-const ClassRegistry::ClassInfo* ClassRegistry::find(const std::string& name) const
-{
+const ClassRegistry::ClassInfo* ClassRegistry::find(const std::string& name) const {
     auto it = m_classes.find(name);
     return it == m_classes.end() ? nullptr : it->second.get();
 }
 
-std::shared_ptr<Object> ClassRegistry::instantiate(const std::string& name) const
-{
+std::shared_ptr<Object> ClassRegistry::instantiate(const std::string& name) const {
     const auto* info = find(name);
     if (!info || !info->factory)
         return nullptr;
     return info->factory();
 }
 
-bool ClassRegistry::inherits(const std::string& name, const std::string& ancestor) const
-{
+bool ClassRegistry::inherits(const std::string& name, const std::string& ancestor) const {
     std::string current = name;
     for (int i = 0; i < 64 && !current.empty(); ++i) {
         if (current == ancestor)
@@ -74,8 +68,7 @@ bool ClassRegistry::inherits(const std::string& name, const std::string& ancesto
     return false;
 }
 
-std::vector<const ClassRegistry::ClassInfo*> ClassRegistry::classesOf(const Object& object) const
-{
+std::vector<const ClassRegistry::ClassInfo*> ClassRegistry::classesOf(const Object& object) const {
     std::vector<const ClassInfo*> result;
     for (const auto& [name, info] : m_classes)
         if (info->isInstance && info->isInstance(object))
@@ -85,8 +78,7 @@ std::vector<const ClassRegistry::ClassInfo*> ClassRegistry::classesOf(const Obje
     return result;
 }
 
-bool ClassRegistry::setValue(Object& object, const std::string& key, const Value& value) const
-{
+bool ClassRegistry::setValue(Object& object, const std::string& key, const Value& value) const {
     for (const auto* info : classesOf(object)) {
         auto it = info->setters.find(key);
         if (it != info->setters.end())
@@ -95,8 +87,7 @@ bool ClassRegistry::setValue(Object& object, const std::string& key, const Value
     return false;
 }
 
-std::optional<Value> ClassRegistry::value(const Object& object, const std::string& key) const
-{
+std::optional<Value> ClassRegistry::value(const Object& object, const std::string& key) const {
     for (const auto* info : classesOf(object)) {
         auto it = info->getters.find(key);
         if (it != info->getters.end())
@@ -105,8 +96,7 @@ std::optional<Value> ClassRegistry::value(const Object& object, const std::strin
     return std::nullopt;
 }
 
-const ClassRegistry::Invoker* ClassRegistry::action(const Object& object, const std::string& selector) const
-{
+const ClassRegistry::Invoker* ClassRegistry::action(const Object& object, const std::string& selector) const {
     for (const auto* info : classesOf(object)) {
         auto it = info->actions.find(selector);
         if (it != info->actions.end())
@@ -115,13 +105,9 @@ const ClassRegistry::Invoker* ClassRegistry::action(const Object& object, const 
     return nullptr;
 }
 
-std::string ClassRegistry::nameOf(const Object& object) const
-{
+std::string ClassRegistry::nameOf(const Object& object) const {
     auto it = m_byType.find(std::type_index(typeid(object)));
-    if (it != m_byType.end())
-        return it->second;
-    auto classes = classesOf(object);
-    return classes.empty() ? std::string() : classes.front()->name;
+    return it != m_byType.end() ? it->second : std::string();
 }
 
 } // namespace ui

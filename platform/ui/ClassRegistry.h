@@ -108,7 +108,7 @@ public:
     bool setValue(Object& object, const std::string& key, const Value& value) const;
     std::optional<Value> value(const Object& object, const std::string& key) const;
     const Invoker* action(const Object& object, const std::string& selector) const;
-    // The registered name of the object's most derived registered class, or empty.
+    // The name the object's own class is registered under, or empty.
     std::string nameOf(const Object& object) const;
 
 private:

@@ -21,8 +21,12 @@ enum class ControlEvent : unsigned {
     editingDidEnd = 1 << 18,
     editingDidEndOnExit = 1 << 19,
 };
-constexpr ControlEvent operator|(ControlEvent a, ControlEvent b) { return ControlEvent(unsigned(a) | unsigned(b)); }
-constexpr bool operator&(ControlEvent a, ControlEvent b) { return (unsigned(a) & unsigned(b)) != 0; }
+constexpr ControlEvent operator|(ControlEvent a, ControlEvent b) {
+    return ControlEvent(unsigned(a) | unsigned(b));
+}
+constexpr bool operator&(ControlEvent a, ControlEvent b) {
+    return (unsigned(a) & unsigned(b)) != 0;
+}
 
 enum class ControlState { normal, highlighted, disabled, selected };
 
@@ -40,8 +44,7 @@ public:
     void addTarget(const std::shared_ptr<Object>& target, std::string selector, ControlEvent events);
     template <class T>
     void addTarget(const std::shared_ptr<T>& target, void (T::*action)(const std::shared_ptr<Object>&),
-                   ControlEvent events)
-    {
+                   ControlEvent events) {
         std::weak_ptr<T> weak = target;
         addTarget(
             [weak, action](const std::shared_ptr<Control>& sender) {

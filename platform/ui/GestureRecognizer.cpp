@@ -8,8 +8,7 @@ namespace ui {
 
 GestureRecognizer::~GestureRecognizer() = default;
 
-void GestureRecognizer::setEnabled(bool enabled)
-{
+void GestureRecognizer::setEnabled(bool enabled) {
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
@@ -20,8 +19,7 @@ void GestureRecognizer::setEnabled(bool enabled)
     }
 }
 
-Point GestureRecognizer::location(const View* inView) const
-{
+Point GestureRecognizer::location(const View* inView) const {
     if (m_touches.empty())
         return {};
     Point sum{0, 0};
@@ -33,26 +31,27 @@ Point GestureRecognizer::location(const View* inView) const
     return {sum.x / double(m_touches.size()), sum.y / double(m_touches.size())};
 }
 
-static void merge(Touches& into, const Touches& touches)
-{
+static void merge(Touches& into, const Touches& touches) {
     for (const auto& t : touches)
         if (std::find(into.begin(), into.end(), t) == into.end())
             into.push_back(t);
 }
 
-void GestureRecognizer::touchesBegan(const Touches& touches, const Event& event)
-{
+void GestureRecognizer::touchesBegan(const Touches& touches, const Event& event) {
     (void)event;
     merge(m_touches, touches);
     m_maximumTouches = std::max(m_maximumTouches, m_touches.size());
 }
 
-void GestureRecognizer::touchesMoved(const Touches& touches, const Event& event) { (void)touches, (void)event; }
+void GestureRecognizer::touchesMoved(const Touches& touches, const Event& event) {
+    (void)touches, (void)event;
+}
 
-void GestureRecognizer::touchesEnded(const Touches& touches, const Event& event) { (void)touches, (void)event; }
+void GestureRecognizer::touchesEnded(const Touches& touches, const Event& event) {
+    (void)touches, (void)event;
+}
 
-void GestureRecognizer::touchesCancelled(const Touches& touches, const Event& event)
-{
+void GestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     if (m_state == GestureRecognizerState::began || m_state == GestureRecognizerState::changed)
         setState(GestureRecognizerState::cancelled);
@@ -60,15 +59,13 @@ void GestureRecognizer::touchesCancelled(const Touches& touches, const Event& ev
         setState(GestureRecognizerState::failed);
 }
 
-void GestureRecognizer::reset()
-{
+void GestureRecognizer::reset() {
     m_state = GestureRecognizerState::possible;
     m_touches.clear();
     m_maximumTouches = 0;
 }
 
-void GestureRecognizer::setState(GestureRecognizerState state)
-{
+void GestureRecognizer::setState(GestureRecognizerState state) {
     if (!m_enabled && state != GestureRecognizerState::cancelled)
         return;
     bool leavingPossible = m_state == GestureRecognizerState::possible &&

@@ -7,18 +7,20 @@
 
 namespace ui {
 
-static std::string& searchDirectory()
-{
+static std::string& searchDirectory() {
     static std::string directory;
     return directory;
 }
 
-void Image::setSearchDirectory(std::string directory) { searchDirectory() = std::move(directory); }
+void Image::setSearchDirectory(std::string directory) {
+    searchDirectory() = std::move(directory);
+}
 
-std::shared_ptr<Image> Image::create() { return std::shared_ptr<Image>(new Image); }
+std::shared_ptr<Image> Image::create() {
+    return std::shared_ptr<Image>(new Image);
+}
 
-std::shared_ptr<Image> Image::create(std::string name, Size size, std::string path)
-{
+std::shared_ptr<Image> Image::create(std::string name, Size size, std::string path) {
     auto image = std::shared_ptr<Image>(new Image);
     image->m_name = std::move(name);
     image->m_size = size;
@@ -27,8 +29,7 @@ std::shared_ptr<Image> Image::create(std::string name, Size size, std::string pa
 }
 
 // The pixel size of a PNG file, read from its header; zero when it is not one.
-static Size pngSize(const std::string& path)
-{
+static Size pngSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char header[24] = {};
     if (!in.read(reinterpret_cast<char*>(header), sizeof header))
@@ -42,8 +43,7 @@ static Size pngSize(const std::string& path)
     return {be(16), be(20)};
 }
 
-static std::shared_ptr<Image> findIn(const std::string& directory, const std::string& name)
-{
+static std::shared_ptr<Image> findIn(const std::string& directory, const std::string& name) {
     if (directory.empty() || name.empty() || name.find("..") != std::string::npos)
         return nullptr;
     namespace fs = std::filesystem;
@@ -62,21 +62,18 @@ static std::shared_ptr<Image> findIn(const std::string& directory, const std::st
     return nullptr;
 }
 
-std::shared_ptr<Image> Image::named(const std::string& name, const fnd::Bundle& bundle)
-{
+std::shared_ptr<Image> Image::named(const std::string& name, const fnd::Bundle& bundle) {
     return findIn(bundle.bundlePath(), name);
 }
 
-std::shared_ptr<Image> Image::named(const std::string& name)
-{
+std::shared_ptr<Image> Image::named(const std::string& name) {
     if (!searchDirectory().empty())
         if (auto image = findIn(searchDirectory(), name))
             return image;
     return named(name, *fnd::Bundle::main());
 }
 
-std::shared_ptr<Image> Image::withRenderingMode(ImageRenderingMode mode) const
-{
+std::shared_ptr<Image> Image::withRenderingMode(ImageRenderingMode mode) const {
     auto copy = std::shared_ptr<Image>(new Image(*this));
     copy->m_renderingMode = mode;
     return copy;

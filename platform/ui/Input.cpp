@@ -22,14 +22,12 @@ struct Pressing {
     std::shared_ptr<Window> window;
     std::vector<std::shared_ptr<Touch>> touches;
 };
-Pressing& pressing()
-{
+Pressing& pressing() {
     static Pressing p;
     return p;
 }
 
-std::vector<std::shared_ptr<Window>> visibleWindowsFrontFirst()
-{
+std::vector<std::shared_ptr<Window>> visibleWindowsFrontFirst() {
     std::vector<std::shared_ptr<Window>> result;
     auto all = Application::shared()->windows();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
@@ -39,8 +37,8 @@ std::vector<std::shared_ptr<Window>> visibleWindowsFrontFirst()
 }
 
 // Front-most first: later subviews before earlier ones, a view before its subviews.
-std::shared_ptr<View> search(const std::shared_ptr<View>& view, const std::function<bool(const View&)>& match)
-{
+std::shared_ptr<View> search(const std::shared_ptr<View>& view,
+                             const std::function<bool(const View&)>& match) {
     if (view->isHidden() || view->layer()->presentationOpacity() < 0.01f)
         return nullptr;
     const auto& subs = view->subviews();
@@ -50,21 +48,19 @@ std::shared_ptr<View> search(const std::shared_ptr<View>& view, const std::funct
     return match(*view) ? view : nullptr;
 }
 
-std::shared_ptr<View> searchWindows(const std::function<bool(const View&)>& match)
-{
+std::shared_ptr<View> searchWindows(const std::function<bool(const View&)>& match) {
     for (const auto& w : visibleWindowsFrontFirst())
         if (auto found = search(w, match))
             return found;
     return nullptr;
 }
 
-Point screenPoint(const std::shared_ptr<Window>& window, Point inWindow)
-{
+Point screenPoint(const std::shared_ptr<Window>& window, Point inWindow) {
     return {inWindow.x + window->frame().origin.x, inWindow.y + window->frame().origin.y};
 }
 
-void send(const std::shared_ptr<Window>& window, const std::vector<std::shared_ptr<Touch>>& touches, Touch::Phase phase)
-{
+void send(const std::shared_ptr<Window>& window, const std::vector<std::shared_ptr<Touch>>& touches,
+          Touch::Phase phase) {
     Event e;
     e.type = EventType::touches;
     e.timestamp = fnd::Clock::current()->now();
@@ -74,8 +70,8 @@ void send(const std::shared_ptr<Window>& window, const std::vector<std::shared_p
     window->sendEvent(e);
 }
 
-std::vector<std::shared_ptr<Touch>> makeTouches(const std::shared_ptr<Window>& window, Point inWindow, int fingers)
-{
+std::vector<std::shared_ptr<Touch>> makeTouches(const std::shared_ptr<Window>& window, Point inWindow,
+                                                int fingers) {
     std::vector<std::shared_ptr<Touch>> touches;
     for (int i = 0; i < fingers; ++i) {
         auto t = std::make_shared<Touch>();
@@ -89,8 +85,7 @@ std::vector<std::shared_ptr<Touch>> makeTouches(const std::shared_ptr<Window>& w
 
 } // namespace
 
-bool Input::isVisible(const View& view)
-{
+bool Input::isVisible(const View& view) {
     for (const View* v = &view; v;) {
         if (v->isHidden() || v->layer()->presentationOpacity() < 0.01f)
             return false;
@@ -102,8 +97,7 @@ bool Input::isVisible(const View& view)
     return false;
 }
 
-std::shared_ptr<View> Input::find(const std::string& target)
-{
+std::shared_ptr<View> Input::find(const std::string& target) {
     if (auto v = searchWindows([&](const View& v) { return v.accessibilityIdentifier() == target; }))
         return v;
     if (auto v = searchWindows([&](const View& v) { return v.outletName() == target; }))
@@ -113,8 +107,7 @@ std::shared_ptr<View> Input::find(const std::string& target)
     return searchWindows([&](const View& v) { return v.accessibilityLabel() == target; });
 }
 
-std::shared_ptr<Window> Input::windowAt(Point point)
-{
+std::shared_ptr<Window> Input::windowAt(Point point) {
     for (const auto& w : visibleWindowsFrontFirst()) {
         Point local{point.x - w->frame().origin.x, point.y - w->frame().origin.y};
         if (w->hitTest(local, nullptr))
@@ -123,16 +116,14 @@ std::shared_ptr<Window> Input::windowAt(Point point)
     return nullptr;
 }
 
-std::shared_ptr<Window> Input::keyOrFrontWindow()
-{
+std::shared_ptr<Window> Input::keyOrFrontWindow() {
     if (auto key = Application::shared()->keyWindow(); key && !key->isHidden())
         return key;
     auto front = visibleWindowsFrontFirst();
     return front.empty() ? nullptr : front.front();
 }
 
-bool Input::press(Point point, int fingers)
-{
+bool Input::press(Point point, int fingers) {
     if (isPressing())
         lift();
     auto window = windowAt(point);
@@ -146,8 +137,7 @@ bool Input::press(Point point, int fingers)
     return true;
 }
 
-void Input::moveTo(Point point)
-{
+void Input::moveTo(Point point) {
     auto& p = pressing();
     if (!p.window)
         return;
@@ -158,8 +148,7 @@ void Input::moveTo(Point point)
     send(p.window, p.touches, Touch::Phase::moved);
 }
 
-void Input::lift()
-{
+void Input::lift() {
     auto& p = pressing();
     if (!p.window)
         return;
@@ -170,18 +159,18 @@ void Input::lift()
     send(window, touches, Touch::Phase::ended);
 }
 
-bool Input::isPressing() { return pressing().window != nullptr; }
+bool Input::isPressing() {
+    return pressing().window != nullptr;
+}
 
-bool Input::tapAt(Point point, int fingers)
-{
+bool Input::tapAt(Point point, int fingers) {
     if (!press(point, fingers))
         return false;
     lift();
     return true;
 }
 
-bool Input::tap(const std::shared_ptr<View>& view)
-{
+bool Input::tap(const std::shared_ptr<View>& view) {
     if (!view || !isVisible(*view))
         return false;
     auto window = view->window();
@@ -190,10 +179,11 @@ bool Input::tap(const std::shared_ptr<View>& view)
     return tapAt(screenPoint(window, centre));
 }
 
-bool Input::tap(const std::string& target) { return tap(find(target)); }
+bool Input::tap(const std::string& target) {
+    return tap(find(target));
+}
 
-bool Input::tapAlertAction(const std::string& titleOrIdentifier)
-{
+bool Input::tapAlertAction(const std::string& titleOrIdentifier) {
     for (const auto& w : visibleWindowsFrontFirst()) {
         auto alertView = search(w, [](const View& v) {
             return std::dynamic_pointer_cast<AlertController>(v.owningViewController()) != nullptr;
@@ -213,8 +203,7 @@ bool Input::tapAlertAction(const std::string& titleOrIdentifier)
     return false;
 }
 
-bool Input::tapRow(int row, int section)
-{
+bool Input::tapRow(int row, int section) {
     auto found = searchWindows([](const View& v) { return dynamic_cast<const TableView*>(&v) != nullptr; });
     auto table = std::dynamic_pointer_cast<TableView>(found);
     if (!table)
@@ -223,8 +212,7 @@ bool Input::tapRow(int row, int section)
     return cell && tap(std::static_pointer_cast<View>(cell));
 }
 
-bool Input::tapRightBarButton()
-{
+bool Input::tapRightBarButton() {
     auto bar = std::dynamic_pointer_cast<NavigationBar>(
         searchWindows([](const View& v) { return dynamic_cast<const NavigationBar*>(&v) != nullptr; }));
     if (!bar || !bar->topItem() || !bar->topItem()->rightBarButtonItem())
@@ -236,8 +224,7 @@ bool Input::tapRightBarButton()
     return false;
 }
 
-bool Input::longPress(Point point, int fingers, double seconds)
-{
+bool Input::longPress(Point point, int fingers, double seconds) {
     if (!press(point, fingers))
         return false;
     fnd::RunLoop::main()->runFor(fnd::seconds(seconds));
@@ -245,17 +232,19 @@ bool Input::longPress(Point point, int fingers, double seconds)
     return true;
 }
 
-static Point screenCentre()
-{
+static Point screenCentre() {
     Rect b = Screen::main()->bounds();
     return {b.width() / 2, b.height() / 2};
 }
 
-bool Input::threeFingerTap() { return tapAt(screenCentre(), 3); }
-bool Input::threeFingerPress() { return press(screenCentre(), 3); }
+bool Input::threeFingerTap() {
+    return tapAt(screenCentre(), 3);
+}
+bool Input::threeFingerPress() {
+    return press(screenCentre(), 3);
+}
 
-bool Input::drag(Point from, Point to, int steps)
-{
+bool Input::drag(Point from, Point to, int steps) {
     if (!press(from, 1))
         return false;
     steps = std::max(1, steps);
@@ -267,15 +256,13 @@ bool Input::drag(Point from, Point to, int steps)
     return true;
 }
 
-bool Input::edgeSwipeBack(bool complete)
-{
+bool Input::edgeSwipeBack(bool complete) {
     Rect b = Screen::main()->bounds();
     double y = b.height() / 2;
     return drag({4, y}, {complete ? b.width() * 0.7 : b.width() * 0.3, y}, 6);
 }
 
-bool Input::swipePage(bool forward, bool complete)
-{
+bool Input::swipePage(bool forward, bool complete) {
     auto found = searchWindows([](const View& v) {
         return std::dynamic_pointer_cast<PageViewController>(v.owningViewController()) != nullptr;
     });
@@ -287,14 +274,12 @@ bool Input::swipePage(bool forward, bool complete)
                         complete);
 }
 
-static std::shared_ptr<TextField> focusedField()
-{
+static std::shared_ptr<TextField> focusedField() {
     auto w = Application::shared()->keyWindow();
     return w ? std::dynamic_pointer_cast<TextField>(w->firstResponder()) : nullptr;
 }
 
-bool Input::type(const std::string& text)
-{
+bool Input::type(const std::string& text) {
     auto field = focusedField();
     if (!field)
         return false;
@@ -302,8 +287,7 @@ bool Input::type(const std::string& text)
     return true;
 }
 
-bool Input::deleteBackward()
-{
+bool Input::deleteBackward() {
     auto field = focusedField();
     if (!field)
         return false;
@@ -311,8 +295,7 @@ bool Input::deleteBackward()
     return true;
 }
 
-bool Input::pressReturn()
-{
+bool Input::pressReturn() {
     auto field = focusedField();
     if (!field)
         return false;
@@ -320,8 +303,7 @@ bool Input::pressReturn()
     return true;
 }
 
-bool Input::shake()
-{
+bool Input::shake() {
     auto w = keyOrFrontWindow();
     if (!w)
         return false;
@@ -334,19 +316,19 @@ bool Input::shake()
 }
 
 static void transitionControllers(const std::shared_ptr<ViewController>& root, Size size,
-                                  const std::shared_ptr<TransitionCoordinator>& coordinator)
-{
+                                  const std::shared_ptr<TransitionCoordinator>& coordinator) {
     for (auto c = root; c; c = c->presentedViewController())
         c->viewWillTransition(size, coordinator);
 }
 
-void Input::rotate(DeviceOrientation orientation)
-{
+void Input::rotate(DeviceOrientation orientation) {
     auto device = Device::current();
     if (device->orientation() == orientation)
         return;
-    bool landscape = orientation == DeviceOrientation::landscapeLeft || orientation == DeviceOrientation::landscapeRight;
-    bool portrait = orientation == DeviceOrientation::portrait || orientation == DeviceOrientation::portraitUpsideDown;
+    bool landscape =
+        orientation == DeviceOrientation::landscapeLeft || orientation == DeviceOrientation::landscapeRight;
+    bool portrait =
+        orientation == DeviceOrientation::portrait || orientation == DeviceOrientation::portraitUpsideDown;
     Rect bounds = Screen::main()->bounds();
     bool isLandscape = bounds.width() > bounds.height();
     Size size = bounds.size;

@@ -5,29 +5,27 @@
 
 namespace ui {
 
-Keyboard& Keyboard::shared()
-{
+Keyboard& Keyboard::shared() {
     static Keyboard keyboard;
     return keyboard;
 }
 
-Rect Keyboard::shownFrame() const
-{
+Rect Keyboard::shownFrame() const {
     Rect s = Screen::main()->bounds();
     double h = s.width() > s.height() ? landscapeHeight : portraitHeight;
     return {0, s.height() - h, s.width(), h};
 }
 
-Rect Keyboard::hiddenFrame() const
-{
+Rect Keyboard::hiddenFrame() const {
     Rect shown = shownFrame();
     return shown.offsetBy(0, shown.height());
 }
 
-Rect Keyboard::frame() const { return m_visible ? shownFrame() : hiddenFrame(); }
+Rect Keyboard::frame() const {
+    return m_visible ? shownFrame() : hiddenFrame();
+}
 
-void Keyboard::show()
-{
+void Keyboard::show() {
     if (m_visible)
         return;
     m_visible = true;
@@ -39,8 +37,7 @@ void Keyboard::show()
     center.post(didShowNotification, nullptr, info);
 }
 
-void Keyboard::hide()
-{
+void Keyboard::hide() {
     if (!m_visible)
         return;
     m_visible = false;

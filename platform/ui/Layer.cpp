@@ -7,10 +7,11 @@
 
 namespace ui {
 
-std::shared_ptr<Layer> Layer::create() { return std::shared_ptr<Layer>(new Layer); }
+std::shared_ptr<Layer> Layer::create() {
+    return std::shared_ptr<Layer>(new Layer);
+}
 
-Layer::~Layer()
-{
+Layer::~Layer() {
     // Animations that never reached their end still report that they stopped.
     for (auto& r : m_animations) {
         if (r.endTimer)
@@ -22,11 +23,8 @@ Layer::~Layer()
     }
 }
 
-
 // Runs `change` and, inside a block animation, animates the key path from what was shown.
-template <class F>
-static void changing(Layer& layer, const std::string& keyPath, F&& change)
-{
+template <class F> static void changing(Layer& layer, const std::string& keyPath, F&& change) {
     auto* transaction = AnimationTransaction::current();
     if (!transaction || layer.weak_from_this().expired()) {
         change();
@@ -39,13 +37,11 @@ static void changing(Layer& layer, const std::string& keyPath, F&& change)
         transaction->record(layer, keyPath, from, to);
 }
 
-void Layer::setFrame(const Rect& frame)
-{
+void Layer::setFrame(const Rect& frame) {
     changing(*this, "frame", [&] { m_frame = frame; });
 }
 
-void Layer::setBounds(const Rect& bounds)
-{
+void Layer::setBounds(const Rect& bounds) {
     changing(*this, "bounds", [&] {
         // The frame keeps its centre when the size changes.
         Point c = m_frame.center();
@@ -55,32 +51,29 @@ void Layer::setBounds(const Rect& bounds)
     });
 }
 
-void Layer::setPosition(Point center)
-{
+void Layer::setPosition(Point center) {
     changing(*this, "position", [&] {
         m_frame.origin = {center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2};
     });
 }
 
-void Layer::setOpacity(float opacity)
-{
+void Layer::setOpacity(float opacity) {
     changing(*this, "opacity", [&] { m_opacity = opacity; });
 }
 
-void Layer::setCornerRadius(double radius)
-{
+void Layer::setCornerRadius(double radius) {
     changing(*this, "cornerRadius", [&] { m_cornerRadius = radius; });
 }
 
-void Layer::setBackgroundColor(std::optional<Color> color)
-{
+void Layer::setBackgroundColor(std::optional<Color> color) {
     changing(*this, "backgroundColor", [&] { m_backgroundColor = color; });
 }
 
-void Layer::addSublayer(const std::shared_ptr<Layer>& layer) { insertSublayer(layer, m_sublayers.size()); }
+void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
+    insertSublayer(layer, m_sublayers.size());
+}
 
-void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t at)
-{
+void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t at) {
     if (!layer || layer.get() == this)
         return;
     auto keep = layer;
@@ -90,18 +83,17 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t at)
     keep->m_superlayer = std::static_pointer_cast<Layer>(shared_from_this());
 }
 
-void Layer::removeFromSuperlayer()
-{
+void Layer::removeFromSuperlayer() {
     auto parent = m_superlayer.lock();
     if (!parent)
         return;
     auto& list = parent->m_sublayers;
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; }),
+               list.end());
     m_superlayer.reset();
 }
 
-void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::string key)
-{
+void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::string key) {
     if (!animation)
         return;
     if (key.empty())
@@ -123,8 +115,7 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::strin
         animation->onStart();
 }
 
-void Layer::stop(Running& r, bool finished)
-{
+void Layer::stop(Running& r, bool finished) {
     if (r.endTimer) {
         fnd::RunLoop::main()->cancel(r.endTimer);
         r.endTimer = 0;
@@ -136,8 +127,7 @@ void Layer::stop(Running& r, bool finished)
         r.animation->onStop(finished);
 }
 
-void Layer::finish(const std::shared_ptr<Animation>& animation)
-{
+void Layer::finish(const std::shared_ptr<Animation>& animation) {
     auto it = std::find_if(m_animations.begin(), m_animations.end(),
                            [&](const Running& r) { return r.animation == animation; });
     if (it == m_animations.end())
@@ -156,9 +146,9 @@ void Layer::finish(const std::shared_ptr<Animation>& animation)
     }
 }
 
-void Layer::removeAnimation(const std::string& key)
-{
-    auto it = std::find_if(m_animations.begin(), m_animations.end(), [&](const Running& r) { return r.key == key; });
+void Layer::removeAnimation(const std::string& key) {
+    auto it = std::find_if(m_animations.begin(), m_animations.end(),
+                           [&](const Running& r) { return r.key == key; });
     if (it == m_animations.end())
         return;
     Running r = *it;
@@ -166,32 +156,28 @@ void Layer::removeAnimation(const std::string& key)
     stop(r, false);
 }
 
-void Layer::removeAllAnimations()
-{
+void Layer::removeAllAnimations() {
     auto all = std::move(m_animations);
     m_animations.clear();
     for (auto& r : all)
         stop(r, false);
 }
 
-std::shared_ptr<Animation> Layer::animation(const std::string& forKey) const
-{
+std::shared_ptr<Animation> Layer::animation(const std::string& forKey) const {
     for (const auto& r : m_animations)
         if (r.key == forKey)
             return r.animation;
     return nullptr;
 }
 
-std::vector<std::string> Layer::animationKeys() const
-{
+std::vector<std::string> Layer::animationKeys() const {
     std::vector<std::string> keys;
     for (const auto& r : m_animations)
         keys.push_back(r.key);
     return keys;
 }
 
-nlohmann::json Layer::modelValue(const std::string& keyPath) const
-{
+nlohmann::json Layer::modelValue(const std::string& keyPath) const {
     if (keyPath == "opacity")
         return double(m_opacity);
     if (keyPath == "cornerRadius")
@@ -211,8 +197,7 @@ nlohmann::json Layer::modelValue(const std::string& keyPath) const
     return nullptr;
 }
 
-bool Layer::setModelValue(const std::string& keyPath, const nlohmann::json& value)
-{
+bool Layer::setModelValue(const std::string& keyPath, const nlohmann::json& value) {
     if (keyPath == "opacity" && value.is_number())
         setOpacity(value.get<float>());
     else if (keyPath == "cornerRadius" && value.is_number())
@@ -234,8 +219,7 @@ bool Layer::setModelValue(const std::string& keyPath, const nlohmann::json& valu
     return true;
 }
 
-nlohmann::json Layer::presentationValue(const std::string& keyPath) const
-{
+nlohmann::json Layer::presentationValue(const std::string& keyPath) const {
     const auto model = modelValue(keyPath);
     auto shown = model;
     const auto now = fnd::Clock::current()->now();
@@ -263,14 +247,12 @@ nlohmann::json Layer::presentationValue(const std::string& keyPath) const
     return shown;
 }
 
-float Layer::presentationOpacity() const
-{
+float Layer::presentationOpacity() const {
     auto v = presentationValue("opacity");
     return v.is_number() ? std::clamp(v.get<float>(), 0.0f, 1.0f) : m_opacity;
 }
 
-Rect Layer::presentationFrame() const
-{
+Rect Layer::presentationFrame() const {
     auto v = presentationValue("frame");
     auto r = rectFromJson(v).value_or(m_frame);
     // A running position animation moves the frame's centre.

@@ -4,26 +4,25 @@
 
 namespace ui {
 
-std::shared_ptr<LongPressGestureRecognizer> LongPressGestureRecognizer::create(Action action)
-{
+std::shared_ptr<LongPressGestureRecognizer> LongPressGestureRecognizer::create(Action action) {
     auto r = std::shared_ptr<LongPressGestureRecognizer>(new LongPressGestureRecognizer);
     if (action)
         r->addTarget(std::move(action));
     return r;
 }
 
-LongPressGestureRecognizer::~LongPressGestureRecognizer() { cancelTimer(); }
+LongPressGestureRecognizer::~LongPressGestureRecognizer() {
+    cancelTimer();
+}
 
-void LongPressGestureRecognizer::cancelTimer()
-{
+void LongPressGestureRecognizer::cancelTimer() {
     if (m_timer) {
         fnd::RunLoop::main()->cancel(m_timer);
         m_timer = 0;
     }
 }
 
-void LongPressGestureRecognizer::touchesBegan(const Touches& touches, const Event& event)
-{
+void LongPressGestureRecognizer::touchesBegan(const Touches& touches, const Event& event) {
     GestureRecognizer::touchesBegan(touches, event);
     if (state() != GestureRecognizerState::possible)
         return;
@@ -48,8 +47,7 @@ void LongPressGestureRecognizer::touchesBegan(const Touches& touches, const Even
     });
 }
 
-void LongPressGestureRecognizer::touchesMoved(const Touches& touches, const Event& event)
-{
+void LongPressGestureRecognizer::touchesMoved(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     Point p = location(nullptr);
     double moved = std::hypot(p.x - m_start.x, p.y - m_start.y);
@@ -63,8 +61,7 @@ void LongPressGestureRecognizer::touchesMoved(const Touches& touches, const Even
     }
 }
 
-void LongPressGestureRecognizer::touchesEnded(const Touches& touches, const Event& event)
-{
+void LongPressGestureRecognizer::touchesEnded(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     cancelTimer();
     if (state() == GestureRecognizerState::began || state() == GestureRecognizerState::changed)
@@ -73,14 +70,12 @@ void LongPressGestureRecognizer::touchesEnded(const Touches& touches, const Even
         setState(GestureRecognizerState::failed);
 }
 
-void LongPressGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event)
-{
+void LongPressGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
     cancelTimer();
     GestureRecognizer::touchesCancelled(touches, event);
 }
 
-void LongPressGestureRecognizer::reset()
-{
+void LongPressGestureRecognizer::reset() {
     cancelTimer();
     GestureRecognizer::reset();
 }

@@ -10,8 +10,8 @@ namespace {
 // A bar button as the bar shows it: its title (or image) and a tap that sends its action.
 class BarButtonItemView : public Control {
 public:
-    static std::shared_ptr<BarButtonItemView> create(std::shared_ptr<BarButtonItem> item, std::function<void()> onTap)
-    {
+    static std::shared_ptr<BarButtonItemView> create(std::shared_ptr<BarButtonItem> item,
+                                                     std::function<void()> onTap) {
         auto v = std::shared_ptr<BarButtonItemView>(new BarButtonItemView);
         v->m_item = std::move(item);
         v->m_onTap = std::move(onTap);
@@ -22,8 +22,7 @@ public:
         }
         return v;
     }
-    std::optional<std::string> visibleText() const override
-    {
+    std::optional<std::string> visibleText() const override {
         if (m_title)
             return m_title;
         return m_item ? m_item->title() : std::nullopt;
@@ -32,8 +31,7 @@ public:
     std::shared_ptr<BarButtonItem> item() const { return m_item; }
 
 protected:
-    void tapped() override
-    {
+    void tapped() override {
         Control::tapped();
         if (m_item)
             m_item->sendAction();
@@ -50,43 +48,37 @@ private:
 
 } // namespace
 
-std::shared_ptr<NavigationBar> NavigationBar::create(Rect frame)
-{
+std::shared_ptr<NavigationBar> NavigationBar::create(Rect frame) {
     return std::shared_ptr<NavigationBar>(new NavigationBar(frame));
 }
 
 NavigationBar::NavigationBar(Rect frame) : View(frame) {}
 
-void NavigationBar::setBackgroundImage(std::shared_ptr<Image> image, BarMetrics forBarMetrics)
-{
+void NavigationBar::setBackgroundImage(std::shared_ptr<Image> image, BarMetrics forBarMetrics) {
     if (image)
         m_backgroundImages[forBarMetrics] = std::move(image);
     else
         m_backgroundImages.erase(forBarMetrics);
 }
 
-std::shared_ptr<Image> NavigationBar::backgroundImage(BarMetrics forBarMetrics) const
-{
+std::shared_ptr<Image> NavigationBar::backgroundImage(BarMetrics forBarMetrics) const {
     auto it = m_backgroundImages.find(forBarMetrics);
     return it == m_backgroundImages.end() ? nullptr : it->second;
 }
 
-void NavigationBar::setPrefersLargeTitles(bool large)
-{
+void NavigationBar::setPrefersLargeTitles(bool large) {
     m_prefersLargeTitles = large;
     Rect f = frame();
     f.size.height = large ? largeTitleHeight : height;
     setFrame(f);
 }
 
-void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items)
-{
+void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
     m_items = std::move(items);
     refresh();
 }
 
-void NavigationBar::refresh()
-{
+void NavigationBar::refresh() {
     auto old = subviews();
     for (const auto& v : old)
         v->removeFromSuperview();
@@ -116,8 +108,7 @@ void NavigationBar::refresh()
     layoutIfNeeded();
 }
 
-void NavigationBar::layoutSubviews()
-{
+void NavigationBar::layoutSubviews() {
     Rect b = bounds();
     for (const auto& v : subviews()) {
         if (auto item = std::dynamic_pointer_cast<BarButtonItemView>(v)) {

@@ -24,20 +24,17 @@ public:
     std::vector<std::shared_ptr<ViewController>> restoreOnCancel;
 
     std::shared_ptr<View> containerView() const override { return container; }
-    std::shared_ptr<ViewController> viewController(TransitionContextKey key) const override
-    {
+    std::shared_ptr<ViewController> viewController(TransitionContextKey key) const override {
         return key == TransitionContextKey::from ? from : to;
     }
-    std::shared_ptr<View> view(TransitionContextKey key) const override
-    {
+    std::shared_ptr<View> view(TransitionContextKey key) const override {
         auto c = viewController(key);
         return c ? c->view() : nullptr;
     }
     bool isAnimated() const override { return animated; }
     bool isInteractive() const override { return interactive; }
     bool transitionWasCancelled() const override { return cancelled; }
-    void completeTransition(bool didComplete) override
-    {
+    void completeTransition(bool didComplete) override {
         if (completed)
             return;
         completed = true;
@@ -46,16 +43,15 @@ public:
     }
 };
 
-std::shared_ptr<NavigationController> NavigationController::create(std::shared_ptr<ViewController> rootViewController)
-{
+std::shared_ptr<NavigationController>
+NavigationController::create(std::shared_ptr<ViewController> rootViewController) {
     auto nav = std::shared_ptr<NavigationController>(new NavigationController);
     if (rootViewController)
         nav->setViewControllers({rootViewController}, false);
     return nav;
 }
 
-std::shared_ptr<ViewController> NavigationController::visibleViewController() const
-{
+std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
     auto top = topViewController();
     if (auto p = presentedViewController())
         top = p;
@@ -64,12 +60,12 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
     return top;
 }
 
-std::shared_ptr<NavigationBar> NavigationController::navigationBar()
-{
+std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     if (!m_bar) {
         m_bar = NavigationBar::create({0, 20, Screen::main()->bounds().width(), NavigationBar::height});
         m_bar->setAutoresizingMask(AutoresizingMask::flexibleWidth);
-        std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<NavigationController> weak =
+            std::static_pointer_cast<NavigationController>(shared_from_this());
         m_bar->setOnBack([weak] {
             if (auto self = weak.lock())
                 self->popViewController(true);
@@ -78,19 +74,18 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar()
     return m_bar;
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
-{
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     (void)animated;
     m_barHidden = hidden;
     navigationBar()->setHidden(hidden);
 }
 
-std::shared_ptr<GestureRecognizer> NavigationController::interactivePopGestureRecognizer()
-{
+std::shared_ptr<GestureRecognizer> NavigationController::interactivePopGestureRecognizer() {
     if (!m_popRecognizer) {
         m_popRecognizer = ScreenEdgePanGestureRecognizer::create();
         m_popRecognizer->setEdges(RectEdge::left);
-        std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<NavigationController> weak =
+            std::static_pointer_cast<NavigationController>(shared_from_this());
         m_popRecognizer->addTarget([weak](GestureRecognizer& r) {
             if (auto self = weak.lock())
                 self->edgePan(r);
@@ -99,14 +94,12 @@ std::shared_ptr<GestureRecognizer> NavigationController::interactivePopGestureRe
     return m_popRecognizer;
 }
 
-bool NavigationController::gestureRecognizerShouldBegin(GestureRecognizer& recognizer)
-{
+bool NavigationController::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
     (void)recognizer;
     return m_stack.size() > 1 && !m_transitioning;
 }
 
-void NavigationController::loadView()
-{
+void NavigationController::loadView() {
     auto root = View::create(Screen::main()->bounds());
     root->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
     m_container = View::create(root->bounds());
@@ -122,10 +115,11 @@ void NavigationController::loadView()
     updateBar();
 }
 
-Rect NavigationController::contentFrame() const { return m_container ? m_container->bounds() : Screen::main()->bounds(); }
+Rect NavigationController::contentFrame() const {
+    return m_container ? m_container->bounds() : Screen::main()->bounds();
+}
 
-void NavigationController::installChildView(const std::shared_ptr<ViewController>& controller)
-{
+void NavigationController::installChildView(const std::shared_ptr<ViewController>& controller) {
     auto v = controller->view();
     v->setFrame(contentFrame());
     v->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
@@ -133,8 +127,7 @@ void NavigationController::installChildView(const std::shared_ptr<ViewController
         m_container->addSubview(v);
 }
 
-void NavigationController::updateBar()
-{
+void NavigationController::updateBar() {
     if (!m_bar)
         return;
     std::vector<std::shared_ptr<NavigationItem>> items;
@@ -143,15 +136,14 @@ void NavigationController::updateBar()
     m_bar->setItems(items);
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAppearance() const
-{
+std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAppearance() const {
     if (auto top = topViewController())
         return {top};
     return {};
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated)
-{
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
+                                              bool animated) {
     if (m_transitioning) {
         m_queued.push_back([this, controllers, animated] { setViewControllers(controllers, animated); });
         return;
@@ -175,12 +167,13 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         return;
     }
     bool inStack = oldTop && std::find(m_stack.begin(), m_stack.end(), oldTop) != m_stack.end();
-    transition(oldTop, newTop, inStack ? NavigationControllerOperation::push : NavigationControllerOperation::pop,
-               animated, false, {});
+    transition(oldTop, newTop,
+               inStack ? NavigationControllerOperation::push : NavigationControllerOperation::pop, animated,
+               false, {});
 }
 
-void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated)
-{
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller,
+                                              bool animated) {
     if (!controller || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end())
         return;
     if (m_transitioning) {
@@ -201,8 +194,7 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
     transition(from, controller, NavigationControllerOperation::push, animated, false, restore);
 }
 
-std::shared_ptr<ViewController> NavigationController::popViewController(bool animated)
-{
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
     if (m_stack.size() <= 1)
         return nullptr;
     if (m_transitioning) {
@@ -223,16 +215,14 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
     return from;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated)
-{
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated) {
     if (m_stack.empty())
         return {};
     return popToViewController(m_stack.front(), animated);
 }
 
 std::vector<std::shared_ptr<ViewController>>
-NavigationController::popToViewController(const std::shared_ptr<ViewController>& controller, bool animated)
-{
+NavigationController::popToViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
     auto it = std::find(m_stack.begin(), m_stack.end(), controller);
     if (it == m_stack.end() || it + 1 == m_stack.end())
         return {};
@@ -248,9 +238,9 @@ NavigationController::popToViewController(const std::shared_ptr<ViewController>&
 
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to,
-                                      NavigationControllerOperation operation, bool animated, bool interactive,
-                                      std::vector<std::shared_ptr<ViewController>> restoreOnCancel)
-{
+                                      NavigationControllerOperation operation, bool animated,
+                                      bool interactive,
+                                      std::vector<std::shared_ptr<ViewController>> restoreOnCancel) {
     m_transitioning = true;
     auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
     auto context = std::make_shared<Context>();
@@ -272,7 +262,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     if (animator)
         context->interactive = false;
 
-    bool onScreen = appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
+    bool onScreen =
+        appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
     auto toView = to->view();
     if (!(toView->frame().size == contentFrame().size))
         toView->setFrame(contentFrame());
@@ -307,17 +298,20 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         m_interactive = context;
         return;
     }
-    View::animate(standardTransitionDuration, [&] {
-        toView->setFrame(frame);
-        fromView->setFrame(frame.offsetBy(operation == NavigationControllerOperation::push ? -w * 0.3 : w, 0));
-    },
-                  [context](bool) { context->completeTransition(!context->cancelled); });
+    View::animate(
+        standardTransitionDuration,
+        [&] {
+            toView->setFrame(frame);
+            fromView->setFrame(
+                frame.offsetBy(operation == NavigationControllerOperation::push ? -w * 0.3 : w, 0));
+        },
+        [context](bool) { context->completeTransition(!context->cancelled); });
 }
 
-void NavigationController::finishTransition(const std::shared_ptr<Context>& context, bool completed)
-{
+void NavigationController::finishTransition(const std::shared_ptr<Context>& context, bool completed) {
     auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
-    bool onScreen = appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
+    bool onScreen =
+        appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
     auto from = context->from;
     auto to = context->to;
     Rect frame = contentFrame();
@@ -376,8 +370,7 @@ void NavigationController::finishTransition(const std::shared_ptr<Context>& cont
         q();
 }
 
-void NavigationController::edgePan(GestureRecognizer& recognizer)
-{
+void NavigationController::edgePan(GestureRecognizer& recognizer) {
     auto& pan = static_cast<ScreenEdgePanGestureRecognizer&>(recognizer);
     double w = m_container ? m_container->bounds().width() : 1;
     switch (recognizer.state()) {
@@ -414,11 +407,13 @@ void NavigationController::edgePan(GestureRecognizer& recognizer)
             Rect frame = contentFrame();
             auto fromView = c->from->view();
             auto toView = c->to->view();
-            View::animate(std::max(remaining, 0.01), [&] {
-                fromView->setFrame(complete ? frame.offsetBy(w, 0) : frame);
-                toView->setFrame(complete ? frame : frame.offsetBy(-w * 0.3, 0));
-            },
-                          [c](bool) { c->completeTransition(!c->cancelled); });
+            View::animate(
+                std::max(remaining, 0.01),
+                [&] {
+                    fromView->setFrame(complete ? frame.offsetBy(w, 0) : frame);
+                    toView->setFrame(complete ? frame : frame.offsetBy(-w * 0.3, 0));
+                },
+                [c](bool) { c->completeTransition(!c->cancelled); });
         }
         break;
     default:
@@ -426,8 +421,8 @@ void NavigationController::edgePan(GestureRecognizer& recognizer)
     }
 }
 
-void NavigationController::viewWillTransition(Size toSize, const std::shared_ptr<TransitionCoordinator>& coordinator)
-{
+void NavigationController::viewWillTransition(Size toSize,
+                                              const std::shared_ptr<TransitionCoordinator>& coordinator) {
     ViewController::viewWillTransition(toSize, coordinator);
 }
 

@@ -20,20 +20,17 @@ enum class NavigationControllerOperation { none, push, pop };
 class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void willShow(NavigationController& navigationController, const std::shared_ptr<ViewController>& viewController,
-                          bool animated)
-    {
+    virtual void willShow(NavigationController& navigationController,
+                          const std::shared_ptr<ViewController>& viewController, bool animated) {
         (void)navigationController, (void)viewController, (void)animated;
     }
-    virtual void didShow(NavigationController& navigationController, const std::shared_ptr<ViewController>& viewController,
-                         bool animated)
-    {
+    virtual void didShow(NavigationController& navigationController,
+                         const std::shared_ptr<ViewController>& viewController, bool animated) {
         (void)navigationController, (void)viewController, (void)animated;
     }
-    virtual std::shared_ptr<ViewControllerAnimatedTransitioning>
-    animationControllerFor(NavigationController& navigationController, NavigationControllerOperation operation,
-                           const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to)
-    {
+    virtual std::shared_ptr<ViewControllerAnimatedTransitioning> animationControllerFor(
+        NavigationController& navigationController, NavigationControllerOperation operation,
+        const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to) {
         (void)navigationController, (void)operation, (void)from, (void)to;
         return nullptr;
     }
@@ -47,19 +44,22 @@ class NavigationController : public ViewController, public GestureRecognizerDele
 public:
     static constexpr double standardTransitionDuration = 0.35;
 
-    static std::shared_ptr<NavigationController> create(std::shared_ptr<ViewController> rootViewController = nullptr);
+    static std::shared_ptr<NavigationController>
+    create(std::shared_ptr<ViewController> rootViewController = nullptr);
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_stack; }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
-    std::shared_ptr<ViewController> topViewController() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+    std::shared_ptr<ViewController> topViewController() const {
+        return m_stack.empty() ? nullptr : m_stack.back();
+    }
     // The top screen, or what it presents.
     std::shared_ptr<ViewController> visibleViewController() const;
 
     virtual void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
     virtual std::shared_ptr<ViewController> popViewController(bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& controller,
-                                                                     bool animated);
+    std::vector<std::shared_ptr<ViewController>>
+    popToViewController(const std::shared_ptr<ViewController>& controller, bool animated);
     bool isTransitioning() const { return m_transitioning; }
 
     std::shared_ptr<NavigationBar> navigationBar();
@@ -67,7 +67,9 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated);
 
     std::shared_ptr<NavigationControllerDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<NavigationControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<NavigationControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
 
     // The edge-swipe recognizer; on from the start. Its delegate, when set, is asked whether it may begin.
     std::shared_ptr<GestureRecognizer> interactivePopGestureRecognizer();

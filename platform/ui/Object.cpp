@@ -9,18 +9,15 @@
 
 namespace ui {
 
-bool Object::setValueForKey(const std::string& key, const Value& value)
-{
+bool Object::setValueForKey(const std::string& key, const Value& value) {
     return ClassRegistry::shared().setValue(*this, key, value);
 }
 
-Value Object::valueForKey(const std::string& key) const
-{
+Value Object::valueForKey(const std::string& key) const {
     return ClassRegistry::shared().value(*this, key).value_or(Value());
 }
 
-bool Object::perform(const std::string& selector, const std::shared_ptr<Object>& sender)
-{
+bool Object::perform(const std::string& selector, const std::shared_ptr<Object>& sender) {
     const auto* invoker = ClassRegistry::shared().action(*this, selector);
     if (!invoker)
         return false;
@@ -28,13 +25,11 @@ bool Object::perform(const std::string& selector, const std::shared_ptr<Object>&
     return true;
 }
 
-bool Object::respondsTo(const std::string& selector) const
-{
+bool Object::respondsTo(const std::string& selector) const {
     return ClassRegistry::shared().action(*this, selector) != nullptr;
 }
 
-void Object::setAssociatedObject(const void* key, const Value& value, AssociationPolicy policy)
-{
+void Object::setAssociatedObject(const void* key, const Value& value, AssociationPolicy policy) {
     if (value.isNull()) {
         m_associations.erase(key);
         return;
@@ -50,8 +45,7 @@ void Object::setAssociatedObject(const void* key, const Value& value, Associatio
     m_associations[key] = std::move(a);
 }
 
-Value Object::associatedObject(const void* key) const
-{
+Value Object::associatedObject(const void* key) const {
     auto it = m_associations.find(key);
     if (it == m_associations.end())
         return {};
@@ -64,8 +58,7 @@ Value Object::associatedObject(const void* key) const
     return it->second.value;
 }
 
-std::string Object::className() const
-{
+std::string Object::className() const {
     auto name = ClassRegistry::shared().nameOf(*this);
     if (!name.empty())
         return name;
@@ -79,8 +72,7 @@ std::string Object::className() const
     return result;
 }
 
-bool Object::isKindOf(const std::string& name) const
-{
+bool Object::isKindOf(const std::string& name) const {
     const auto* info = ClassRegistry::shared().find(name);
     return info && info->isInstance && info->isInstance(*this);
 }

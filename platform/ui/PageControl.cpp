@@ -2,16 +2,16 @@
 
 namespace ui {
 
-PageControl::Appearance& PageControl::appearance()
-{
+PageControl::Appearance& PageControl::appearance() {
     static Appearance proxy;
     return proxy;
 }
 
-std::shared_ptr<PageControl> PageControl::create(Rect frame) { return std::shared_ptr<PageControl>(new PageControl(frame)); }
+std::shared_ptr<PageControl> PageControl::create(Rect frame) {
+    return std::shared_ptr<PageControl>(new PageControl(frame));
+}
 
-PageControl::PageControl(Rect frame) : View(frame)
-{
+PageControl::PageControl(Rect frame) : View(frame) {
     const auto& proxy = appearance();
     m_pageTint = proxy.pageIndicatorTintColor;
     m_currentTint = proxy.currentPageIndicatorTintColor;
@@ -19,8 +19,7 @@ PageControl::PageControl(Rect frame) : View(frame)
         setBackgroundColor(proxy.backgroundColor);
 }
 
-std::optional<std::string> PageControl::visibleText() const
-{
+std::optional<std::string> PageControl::visibleText() const {
     return "page " + std::to_string(m_currentPage + 1) + " of " + std::to_string(m_numberOfPages);
 }
 

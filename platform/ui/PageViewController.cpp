@@ -12,13 +12,11 @@ namespace {
 // controller's own layout step runs.
 class PageContainerView : public View {
 public:
-    static std::shared_ptr<PageContainerView> create(Rect frame)
-    {
+    static std::shared_ptr<PageContainerView> create(Rect frame) {
         return std::shared_ptr<PageContainerView>(new PageContainerView(frame));
     }
     std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
+    void layoutSubviews() override {
         if (onLayout)
             onLayout();
     }
@@ -29,17 +27,16 @@ private:
 
 } // namespace
 
-std::shared_ptr<PageViewController> PageViewController::create(PageViewControllerTransitionStyle style,
-                                                               PageViewControllerNavigationOrientation orientation)
-{
+std::shared_ptr<PageViewController>
+PageViewController::create(PageViewControllerTransitionStyle style,
+                           PageViewControllerNavigationOrientation orientation) {
     auto p = std::shared_ptr<PageViewController>(new PageViewController);
     p->m_style = style;
     p->m_orientation = orientation;
     return p;
 }
 
-void PageViewController::loadView()
-{
+void PageViewController::loadView() {
     auto root = PageContainerView::create(Screen::main()->bounds());
     root->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
     m_scrollView = ScrollView::create(root->bounds());
@@ -53,8 +50,7 @@ void PageViewController::loadView()
     setView(root);
 }
 
-void PageViewController::layoutPages()
-{
+void PageViewController::layoutPages() {
     updatePageControl();
     auto root = viewIfLoaded();
     if (!root)
@@ -69,8 +65,7 @@ void PageViewController::layoutPages()
             v->setFrame(m_scrollView->bounds());
 }
 
-void PageViewController::updatePageControl()
-{
+void PageViewController::updatePageControl() {
     auto ds = dataSource();
     auto count = ds ? ds->presentationCount(*this) : std::nullopt;
     if (!count || !isViewLoaded())
@@ -83,10 +78,10 @@ void PageViewController::updatePageControl()
     m_pageControl->setCurrentPage(ds->presentationIndex(*this));
 }
 
-void PageViewController::show(const std::vector<std::shared_ptr<ViewController>>& pages)
-{
+void PageViewController::show(const std::vector<std::shared_ptr<ViewController>>& pages) {
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
-    bool onScreen = appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
+    bool onScreen =
+        appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
     auto old = m_pages;
     std::vector<std::shared_ptr<ViewController>> leaving, arriving;
     for (const auto& p : old)
@@ -128,8 +123,7 @@ void PageViewController::show(const std::vector<std::shared_ptr<ViewController>>
 
 void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
                                             PageViewControllerNavigationDirection direction, bool animated,
-                                            std::function<void(bool)> completion)
-{
+                                            std::function<void(bool)> completion) {
     (void)direction;
     show(controllers);
     if (!completion)
@@ -147,17 +141,18 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
     Rect f = page->frame();
     double w = f.width() * (direction == PageViewControllerNavigationDirection::forward ? 1 : -1);
     View::performWithoutAnimation([&] { page->setFrame(f.offsetBy(w, 0)); });
-    View::animate(0.3, [&] { page->setFrame(f); }, completion);
+    View::animate(
+        0.3, [&] { page->setFrame(f); }, completion);
 }
 
-bool PageViewController::swipe(PageViewControllerNavigationDirection direction, bool complete)
-{
+bool PageViewController::swipe(PageViewControllerNavigationDirection direction, bool complete) {
     auto ds = dataSource();
     if (!ds || m_pages.empty())
         return false;
     auto current = m_pages.front();
-    auto pending = direction == PageViewControllerNavigationDirection::forward ? ds->viewControllerAfter(*this, current)
-                                                                               : ds->viewControllerBefore(*this, current);
+    auto pending = direction == PageViewControllerNavigationDirection::forward
+                       ? ds->viewControllerAfter(*this, current)
+                       : ds->viewControllerBefore(*this, current);
     if (!pending)
         return false;
     auto previous = m_pages;

@@ -21,17 +21,17 @@ enum class PageViewControllerNavigationDirection { forward, reverse };
 class PageViewControllerDataSource {
 public:
     virtual ~PageViewControllerDataSource() = default;
-    virtual std::shared_ptr<ViewController> viewControllerBefore(PageViewController& pageViewController,
-                                                                 const std::shared_ptr<ViewController>& viewController) = 0;
-    virtual std::shared_ptr<ViewController> viewControllerAfter(PageViewController& pageViewController,
-                                                                const std::shared_ptr<ViewController>& viewController) = 0;
-    virtual std::optional<int> presentationCount(PageViewController& pageViewController)
-    {
+    virtual std::shared_ptr<ViewController>
+    viewControllerBefore(PageViewController& pageViewController,
+                         const std::shared_ptr<ViewController>& viewController) = 0;
+    virtual std::shared_ptr<ViewController>
+    viewControllerAfter(PageViewController& pageViewController,
+                        const std::shared_ptr<ViewController>& viewController) = 0;
+    virtual std::optional<int> presentationCount(PageViewController& pageViewController) {
         (void)pageViewController;
         return std::nullopt;
     }
-    virtual int presentationIndex(PageViewController& pageViewController)
-    {
+    virtual int presentationIndex(PageViewController& pageViewController) {
         (void)pageViewController;
         return 0;
     }
@@ -41,15 +41,15 @@ public:
 class PageViewControllerDelegate {
 public:
     virtual ~PageViewControllerDelegate() = default;
-    virtual void willTransitionTo(PageViewController& pageViewController,
-                                  const std::vector<std::shared_ptr<ViewController>>& pendingViewControllers)
-    {
+    virtual void
+    willTransitionTo(PageViewController& pageViewController,
+                     const std::vector<std::shared_ptr<ViewController>>& pendingViewControllers) {
         (void)pageViewController, (void)pendingViewControllers;
     }
-    virtual void didFinishAnimating(PageViewController& pageViewController, bool finished,
-                                    const std::vector<std::shared_ptr<ViewController>>& previousViewControllers,
-                                    bool transitionCompleted)
-    {
+    virtual void
+    didFinishAnimating(PageViewController& pageViewController, bool finished,
+                       const std::vector<std::shared_ptr<ViewController>>& previousViewControllers,
+                       bool transitionCompleted) {
         (void)pageViewController, (void)finished, (void)previousViewControllers, (void)transitionCompleted;
     }
 };
@@ -62,10 +62,13 @@ public:
 
     static std::shared_ptr<PageViewController>
     create(PageViewControllerTransitionStyle style = PageViewControllerTransitionStyle::scroll,
-           PageViewControllerNavigationOrientation orientation = PageViewControllerNavigationOrientation::horizontal);
+           PageViewControllerNavigationOrientation orientation =
+               PageViewControllerNavigationOrientation::horizontal);
 
     std::shared_ptr<PageViewControllerDataSource> dataSource() const { return m_dataSource.lock(); }
-    void setDataSource(std::weak_ptr<PageViewControllerDataSource> dataSource) { m_dataSource = std::move(dataSource); }
+    void setDataSource(std::weak_ptr<PageViewControllerDataSource> dataSource) {
+        m_dataSource = std::move(dataSource);
+    }
     std::shared_ptr<PageViewControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<PageViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
     PageViewControllerTransitionStyle transitionStyle() const { return m_style; }
@@ -99,7 +102,8 @@ private:
     std::weak_ptr<PageViewControllerDataSource> m_dataSource;
     std::weak_ptr<PageViewControllerDelegate> m_delegate;
     PageViewControllerTransitionStyle m_style = PageViewControllerTransitionStyle::scroll;
-    PageViewControllerNavigationOrientation m_orientation = PageViewControllerNavigationOrientation::horizontal;
+    PageViewControllerNavigationOrientation m_orientation =
+        PageViewControllerNavigationOrientation::horizontal;
     std::vector<std::shared_ptr<ViewController>> m_pages;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<PageControl> m_pageControl;

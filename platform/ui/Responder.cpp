@@ -4,8 +4,7 @@
 
 namespace ui {
 
-bool Responder::becomeFirstResponder()
-{
+bool Responder::becomeFirstResponder() {
     if (!canBecomeFirstResponder())
         return false;
     auto window = responderWindow();
@@ -21,8 +20,7 @@ bool Responder::becomeFirstResponder()
     return true;
 }
 
-bool Responder::resignFirstResponder()
-{
+bool Responder::resignFirstResponder() {
     if (!canResignFirstResponder())
         return false;
     auto window = responderWindow();
@@ -33,44 +31,36 @@ bool Responder::resignFirstResponder()
     return true;
 }
 
-bool Responder::isFirstResponder() const
-{
+bool Responder::isFirstResponder() const {
     auto window = responderWindow();
     return window && window->m_firstResponder.lock().get() == this;
 }
 
-void Responder::touchesBegan(const Touches& touches, const Event& event)
-{
+void Responder::touchesBegan(const Touches& touches, const Event& event) {
     if (auto next = nextResponder())
         next->touchesBegan(touches, event);
 }
-void Responder::touchesMoved(const Touches& touches, const Event& event)
-{
+void Responder::touchesMoved(const Touches& touches, const Event& event) {
     if (auto next = nextResponder())
         next->touchesMoved(touches, event);
 }
-void Responder::touchesEnded(const Touches& touches, const Event& event)
-{
+void Responder::touchesEnded(const Touches& touches, const Event& event) {
     if (auto next = nextResponder())
         next->touchesEnded(touches, event);
 }
-void Responder::touchesCancelled(const Touches& touches, const Event& event)
-{
+void Responder::touchesCancelled(const Touches& touches, const Event& event) {
     if (auto next = nextResponder())
         next->touchesCancelled(touches, event);
 }
-void Responder::motionBegan(EventSubtype motion, const Event* event)
-{
+void Responder::motionBegan(EventSubtype motion, const Event* event) {
     if (auto next = nextResponder())
         next->motionBegan(motion, event);
 }
-void Responder::motionEnded(EventSubtype motion, const Event* event)
-{
+void Responder::motionEnded(EventSubtype motion, const Event* event) {
     if (auto next = nextResponder())
         next->motionEnded(motion, event);
 }
-void Responder::motionCancelled(EventSubtype motion, const Event* event)
-{
+void Responder::motionCancelled(EventSubtype motion, const Event* event) {
     if (auto next = nextResponder())
         next->motionCancelled(motion, event);
 }

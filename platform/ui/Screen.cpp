@@ -2,8 +2,7 @@
 
 namespace ui {
 
-std::shared_ptr<Screen> Screen::main()
-{
+std::shared_ptr<Screen> Screen::main() {
     static std::shared_ptr<Screen> screen(new Screen);
     return screen;
 }

@@ -11,8 +11,7 @@ namespace ui {
 
 namespace {
 
-std::string quote(const std::string& s)
-{
+std::string quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\')
@@ -26,8 +25,7 @@ std::string quote(const std::string& s)
     return out + "\"";
 }
 
-std::string opacityText(float opacity)
-{
+std::string opacityText(float opacity) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", double(opacity));
     std::string s = buffer;
@@ -38,8 +36,7 @@ std::string opacityText(float opacity)
     return s;
 }
 
-std::string styleName(AlertActionStyle s)
-{
+std::string styleName(AlertActionStyle s) {
     switch (s) {
     case AlertActionStyle::cancel:
         return "cancel";
@@ -53,15 +50,15 @@ std::string styleName(AlertActionStyle s)
 
 void dumpView(const View& view, int indent, std::string& out);
 
-void dumpAlert(const AlertController& alert, int indent, std::string& out)
-{
+void dumpAlert(const AlertController& alert, int indent, std::string& out) {
     std::string pad(std::size_t(indent) * 2, ' ');
     out += pad + "Alert";
     if (alert.title())
         out += " " + quote(*alert.title());
     if (alert.message() && !alert.message()->empty())
         out += " message=" + quote(*alert.message());
-    out += alert.preferredStyle() == AlertControllerStyle::actionSheet ? " style=actionSheet" : " style=alert";
+    out +=
+        alert.preferredStyle() == AlertControllerStyle::actionSheet ? " style=actionSheet" : " style=alert";
     float opacity = alert.viewIfLoaded() ? alert.viewIfLoaded()->layer()->presentationOpacity() : 1.0f;
     if (std::abs(opacity - 1.0f) > 0.005f)
         out += " opacity=" + opacityText(opacity);
@@ -78,8 +75,7 @@ void dumpAlert(const AlertController& alert, int indent, std::string& out)
     }
 }
 
-void dumpView(const View& view, int indent, std::string& out)
-{
+void dumpView(const View& view, int indent, std::string& out) {
     if (auto vc = view.owningViewController())
         if (auto alert = std::dynamic_pointer_cast<AlertController>(vc)) {
             dumpAlert(*alert, indent, out);
@@ -108,15 +104,13 @@ void dumpView(const View& view, int indent, std::string& out)
 
 } // namespace
 
-std::string ScreenDump::dump(const View& view, int indent)
-{
+std::string ScreenDump::dump(const View& view, int indent) {
     std::string out;
     dumpView(view, indent, out);
     return out;
 }
 
-std::string ScreenDump::dump(const Window& window)
-{
+std::string ScreenDump::dump(const Window& window) {
     std::string out = window.className() + " " + describe(window.frame());
     if (window.isKeyWindow())
         out += " key";
@@ -126,8 +120,7 @@ std::string ScreenDump::dump(const Window& window)
     return out;
 }
 
-std::string ScreenDump::dump()
-{
+std::string ScreenDump::dump() {
     std::string out;
     for (const auto& w : Application::shared()->windows())
         if (!w->isHidden())

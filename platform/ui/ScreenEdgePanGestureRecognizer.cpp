@@ -4,16 +4,14 @@
 
 namespace ui {
 
-std::shared_ptr<ScreenEdgePanGestureRecognizer> ScreenEdgePanGestureRecognizer::create(Action action)
-{
+std::shared_ptr<ScreenEdgePanGestureRecognizer> ScreenEdgePanGestureRecognizer::create(Action action) {
     auto r = std::shared_ptr<ScreenEdgePanGestureRecognizer>(new ScreenEdgePanGestureRecognizer);
     if (action)
         r->addTarget(std::move(action));
     return r;
 }
 
-void ScreenEdgePanGestureRecognizer::touchesBegan(const Touches& touches, const Event& event)
-{
+void ScreenEdgePanGestureRecognizer::touchesBegan(const Touches& touches, const Event& event) {
     GestureRecognizer::touchesBegan(touches, event);
     if (state() != GestureRecognizerState::possible)
         return;
@@ -27,8 +25,7 @@ void ScreenEdgePanGestureRecognizer::touchesBegan(const Touches& touches, const 
         setState(GestureRecognizerState::failed);
 }
 
-void ScreenEdgePanGestureRecognizer::touchesMoved(const Touches& touches, const Event& event)
-{
+void ScreenEdgePanGestureRecognizer::touchesMoved(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     if (state() == GestureRecognizerState::failed || state() == GestureRecognizerState::cancelled)
         return;
@@ -43,8 +40,7 @@ void ScreenEdgePanGestureRecognizer::touchesMoved(const Touches& touches, const 
     }
 }
 
-void ScreenEdgePanGestureRecognizer::touchesEnded(const Touches& touches, const Event& event)
-{
+void ScreenEdgePanGestureRecognizer::touchesEnded(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     if (state() == GestureRecognizerState::began || state() == GestureRecognizerState::changed)
         setState(GestureRecognizerState::ended);
@@ -52,13 +48,11 @@ void ScreenEdgePanGestureRecognizer::touchesEnded(const Touches& touches, const 
         setState(GestureRecognizerState::failed);
 }
 
-void ScreenEdgePanGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event)
-{
+void ScreenEdgePanGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
     GestureRecognizer::touchesCancelled(touches, event);
 }
 
-void ScreenEdgePanGestureRecognizer::reset()
-{
+void ScreenEdgePanGestureRecognizer::reset() {
     GestureRecognizer::reset();
     m_translation = {0, 0};
 }

@@ -2,10 +2,11 @@
 
 namespace ui {
 
-std::shared_ptr<ScrollView> ScrollView::create(Rect frame) { return std::shared_ptr<ScrollView>(new ScrollView(frame)); }
+std::shared_ptr<ScrollView> ScrollView::create(Rect frame) {
+    return std::shared_ptr<ScrollView>(new ScrollView(frame));
+}
 
-void ScrollView::setContentOffset(Point offset, bool animated)
-{
+void ScrollView::setContentOffset(Point offset, bool animated) {
     Rect b = bounds();
     b.origin = offset;
     if (animated)

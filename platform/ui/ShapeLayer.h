@@ -21,7 +21,9 @@ public:
     void setFillColor(std::optional<Color> color) { m_fillColor = color; }
 
     // Whether the filled area covers the point (in the layer's coordinates).
-    bool fills(Point point) const { return m_fillColor && m_fillColor->alphaComponent() > 0 && m_path.contains(point, m_fillRule); }
+    bool fills(Point point) const {
+        return m_fillColor && m_fillColor->alphaComponent() > 0 && m_path.contains(point, m_fillRule);
+    }
 
 protected:
     ShapeLayer() = default;

@@ -4,18 +4,18 @@
 
 namespace ui {
 
-std::shared_ptr<StackView> StackView::create(Rect frame) { return std::shared_ptr<StackView>(new StackView(frame)); }
+std::shared_ptr<StackView> StackView::create(Rect frame) {
+    return std::shared_ptr<StackView>(new StackView(frame));
+}
 
-std::shared_ptr<StackView> StackView::create(std::vector<std::shared_ptr<View>> arrangedSubviews)
-{
+std::shared_ptr<StackView> StackView::create(std::vector<std::shared_ptr<View>> arrangedSubviews) {
     auto s = create(Rect{});
     for (const auto& v : arrangedSubviews)
         s->addArrangedSubview(v);
     return s;
 }
 
-void StackView::addArrangedSubview(const std::shared_ptr<View>& view)
-{
+void StackView::addArrangedSubview(const std::shared_ptr<View>& view) {
     if (!view || std::find(m_arranged.begin(), m_arranged.end(), view) != m_arranged.end())
         return;
     m_arranged.push_back(view);
@@ -23,38 +23,32 @@ void StackView::addArrangedSubview(const std::shared_ptr<View>& view)
     setNeedsLayout();
 }
 
-void StackView::removeArrangedSubview(const std::shared_ptr<View>& view)
-{
+void StackView::removeArrangedSubview(const std::shared_ptr<View>& view) {
     m_arranged.erase(std::remove(m_arranged.begin(), m_arranged.end(), view), m_arranged.end());
     setNeedsLayout();
 }
 
-void StackView::setAxis(LayoutAxis axis)
-{
+void StackView::setAxis(LayoutAxis axis) {
     m_axis = axis;
     setNeedsLayout();
 }
 
-void StackView::setSpacing(double spacing)
-{
+void StackView::setSpacing(double spacing) {
     m_spacing = spacing;
     setNeedsLayout();
 }
 
-void StackView::setDistribution(StackViewDistribution distribution)
-{
+void StackView::setDistribution(StackViewDistribution distribution) {
     m_distribution = distribution;
     setNeedsLayout();
 }
 
-void StackView::setAlignment(StackViewAlignment alignment)
-{
+void StackView::setAlignment(StackViewAlignment alignment) {
     m_alignment = alignment;
     setNeedsLayout();
 }
 
-void StackView::layoutSubviews()
-{
+void StackView::layoutSubviews() {
     std::vector<std::shared_ptr<View>> shown;
     for (const auto& v : m_arranged)
         if (!v->isHidden())
@@ -86,7 +80,8 @@ void StackView::layoutSubviews()
             offset = (across - size) / 2;
         else if (m_alignment == StackViewAlignment::trailing)
             offset = across - size;
-        v->setFrame(vertical ? Rect{offset, position, size, lengths[i]} : Rect{position, offset, lengths[i], size});
+        v->setFrame(vertical ? Rect{offset, position, size, lengths[i]}
+                             : Rect{position, offset, lengths[i], size});
         position += lengths[i] + m_spacing;
     }
 }

@@ -19,12 +19,11 @@ namespace ui {
 
 namespace {
 
-const std::set<std::string> structuralKeys = {"class",     "id",       "frame",           "subviews",
-                                              "arrangedSubviews",      "prototypeCells",  "outlets",
-                                              "reuseIdentifier",       "actions"};
+const std::set<std::string> structuralKeys = {
+    "class",          "id",      "frame",           "subviews", "arrangedSubviews",
+    "prototypeCells", "outlets", "reuseIdentifier", "actions"};
 
-std::optional<SegueKind> segueKind(const std::string& kind)
-{
+std::optional<SegueKind> segueKind(const std::string& kind) {
     if (kind == "show")
         return SegueKind::show;
     if (kind == "push")
@@ -36,13 +35,16 @@ std::optional<SegueKind> segueKind(const std::string& kind)
     return std::nullopt;
 }
 
-std::optional<ControlEvent> controlEvent(const std::string& name)
-{
+std::optional<ControlEvent> controlEvent(const std::string& name) {
     static const std::map<std::string, ControlEvent> events = {
-        {"touchUpInside", ControlEvent::touchUpInside},   {"touchDown", ControlEvent::touchDown},
-        {"valueChanged", ControlEvent::valueChanged},     {"primaryActionTriggered", ControlEvent::primaryActionTriggered},
-        {"editingChanged", ControlEvent::editingChanged}, {"editingDidBegin", ControlEvent::editingDidBegin},
-        {"editingDidEnd", ControlEvent::editingDidEnd},   {"editingDidEndOnExit", ControlEvent::editingDidEndOnExit},
+        {"touchUpInside", ControlEvent::touchUpInside},
+        {"touchDown", ControlEvent::touchDown},
+        {"valueChanged", ControlEvent::valueChanged},
+        {"primaryActionTriggered", ControlEvent::primaryActionTriggered},
+        {"editingChanged", ControlEvent::editingChanged},
+        {"editingDidBegin", ControlEvent::editingDidBegin},
+        {"editingDidEnd", ControlEvent::editingDidEnd},
+        {"editingDidEndOnExit", ControlEvent::editingDidEndOnExit},
     };
     auto it = events.find(name);
     if (it == events.end())
@@ -50,8 +52,7 @@ std::optional<ControlEvent> controlEvent(const std::string& name)
     return it->second;
 }
 
-bool fail(std::string* error, const std::string& message)
-{
+bool fail(std::string* error, const std::string& message) {
     if (error)
         *error = message;
     return false;
@@ -59,10 +60,11 @@ bool fail(std::string* error, const std::string& message)
 
 } // namespace
 
-void Storyboard::fault(const std::string& message) const { fnd::fatalError("Storyboard '" + m_name + "': " + message); }
+void Storyboard::fault(const std::string& message) const {
+    fnd::fatalError("Storyboard '" + m_name + "': " + message);
+}
 
-std::shared_ptr<Storyboard> Storyboard::named(const std::string& name, const fnd::Bundle* bundle)
-{
+std::shared_ptr<Storyboard> Storyboard::named(const std::string& name, const fnd::Bundle* bundle) {
     auto main = bundle ? nullptr : fnd::Bundle::main();
     const fnd::Bundle& b = bundle ? *bundle : *main;
     auto path = b.path(name, "storyboard");
@@ -75,8 +77,7 @@ std::shared_ptr<Storyboard> Storyboard::named(const std::string& name, const fnd
     return storyboard;
 }
 
-std::shared_ptr<Storyboard> Storyboard::load(const std::string& path, std::string* error)
-{
+std::shared_ptr<Storyboard> Storyboard::load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail(error, "cannot read " + path);
@@ -97,8 +98,8 @@ std::shared_ptr<Storyboard> Storyboard::load(const std::string& path, std::strin
     return fromJson(stem, document, error);
 }
 
-std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohmann::json& document, std::string* error)
-{
+std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohmann::json& document,
+                                                 std::string* error) {
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array()) {
         fail(error, "a storyboard is an object with a \"scenes\" array");
         return nullptr;
@@ -149,7 +150,8 @@ std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohman
             }
         }
     if (document.contains("initialScene")) {
-        if (!document["initialScene"].is_string() || !s->sceneIndex(document["initialScene"].get<std::string>())) {
+        if (!document["initialScene"].is_string() ||
+            !s->sceneIndex(document["initialScene"].get<std::string>())) {
             fail(error, "the initial scene is not a scene");
             return nullptr;
         }
@@ -158,16 +160,14 @@ std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohman
     return s;
 }
 
-std::optional<std::size_t> Storyboard::sceneIndex(const std::string& id) const
-{
+std::optional<std::size_t> Storyboard::sceneIndex(const std::string& id) const {
     for (std::size_t i = 0; i < m_scenes.size(); ++i)
         if (m_scenes[i].value("id", std::string()) == id)
             return i;
     return std::nullopt;
 }
 
-std::vector<std::string> Storyboard::identifiers() const
-{
+std::vector<std::string> Storyboard::identifiers() const {
     std::vector<std::string> result;
     for (const auto& scene : m_scenes)
         if (scene.contains("storyboardIdentifier"))
@@ -175,40 +175,38 @@ std::vector<std::string> Storyboard::identifiers() const
     return result;
 }
 
-std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController()
-{
+std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() {
     if (!m_initial)
         return nullptr;
     return instantiateScene(*m_initial);
 }
 
-std::shared_ptr<ViewController> Storyboard::instantiateViewController(const std::string& withIdentifier)
-{
+std::shared_ptr<ViewController> Storyboard::instantiateViewController(const std::string& withIdentifier) {
     for (std::size_t i = 0; i < m_scenes.size(); ++i)
         if (m_scenes[i].value("storyboardIdentifier", std::string()) == withIdentifier)
             return instantiateScene(i);
     fault("doesn't contain a view controller with identifier '" + withIdentifier + "'");
 }
 
-void Storyboard::applyProperties(Object& object, const nlohmann::json& node, const std::string& context)
-{
+void Storyboard::applyProperties(Object& object, const nlohmann::json& node, const std::string& context) {
     if (!node.is_object())
         return;
     for (const auto& [key, value] : node.items()) {
         if (structuralKeys.count(key))
             continue;
         if (!object.setValueForKey(key, Value(value)))
-            fault(context + " (" + object.className() + ") has no settable property '" + key + "' taking " + value.dump());
+            fault(context + " (" + object.className() + ") has no settable property '" + key + "' taking " +
+                  value.dump());
     }
 }
 
-std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index)
-{
+std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index) {
     const auto& scene = m_scenes[index];
     const auto className = scene["class"].get<std::string>();
     auto object = ClassRegistry::shared().instantiate(className);
     if (!object)
-        fault("unknown class '" + className + "' in scene '" + scene.value("id", std::to_string(index)) + "'");
+        fault("unknown class '" + className + "' in scene '" + scene.value("id", std::to_string(index)) +
+              "'");
     auto vc = std::dynamic_pointer_cast<ViewController>(object);
     if (!vc)
         fault("class '" + className + "' of scene '" + scene.value("id", std::to_string(index)) +
@@ -240,10 +238,11 @@ std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index)
         if (source == ids.end())
             continue;
         if (!source->second->setValueForKey(outlet.value("property", std::string()), Value(it->second)))
-            fault("outlet '" + outlet.value("property", std::string()) + "' of " + source->second->className() +
-                  " cannot be connected to " + it->second->className());
+            fault("outlet '" + outlet.value("property", std::string()) + "' of " +
+                  source->second->className() + " cannot be connected to " + it->second->className());
     }
-    if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc); nav && scene.contains("rootViewController")) {
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc);
+        nav && scene.contains("rootViewController")) {
         auto rootIndex = sceneIndex(scene["rootViewController"].get<std::string>());
         if (!rootIndex)
             fault("the root view controller of scene '" + scene.value("id", className) + "' is not a scene");
@@ -253,9 +252,9 @@ std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index)
     return vc;
 }
 
-std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node, std::map<std::string, std::shared_ptr<Object>>& ids,
-                                            ViewController& owner)
-{
+std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
+                                            std::map<std::string, std::shared_ptr<Object>>& ids,
+                                            ViewController& owner) {
     if (!node.is_object())
         fault("a view node must be an object");
     auto cls = node.value("class", std::string("View"));
@@ -297,35 +296,36 @@ std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node, std::map
                 fault("a prototype cell needs a reuseIdentifier");
             std::weak_ptr<ViewController> weakOwner =
                 std::static_pointer_cast<ViewController>(owner.shared_from_this());
-            table->registerCell(reuse, [self, cellNode, reuse, weakOwner]() -> std::shared_ptr<TableViewCell> {
-                auto ownerVc = weakOwner.lock();
-                if (!ownerVc)
-                    return nullptr;
-                std::map<std::string, std::shared_ptr<Object>> cellIds;
-                auto built = self->buildView(cellNode, cellIds, *ownerVc);
-                auto cell = std::dynamic_pointer_cast<TableViewCell>(built);
-                if (!cell)
-                    self->fault("the prototype cell '" + reuse + "' is not a table view cell");
-                cell->setReuseIdentifier(reuse);
-                cellIds["self"] = cell;
-                for (const auto& outlet : cellNode.value("outlets", nlohmann::json::array())) {
-                    auto dest = cellIds.find(outlet.value("destination", std::string()));
-                    auto property = outlet.value("property", std::string());
-                    if (dest == cellIds.end() || !cell->setValueForKey(property, Value(dest->second)))
-                        self->fault("outlet '" + property + "' of the prototype cell '" + reuse + "' cannot be connected");
-                    if (auto v = std::dynamic_pointer_cast<View>(dest->second); v && !v->outletName())
-                        v->setOutletName(property);
-                }
-                cell->awakeFromNib();
-                return cell;
-            });
+            table->registerCell(
+                reuse, [self, cellNode, reuse, weakOwner]() -> std::shared_ptr<TableViewCell> {
+                    auto ownerVc = weakOwner.lock();
+                    if (!ownerVc)
+                        return nullptr;
+                    std::map<std::string, std::shared_ptr<Object>> cellIds;
+                    auto built = self->buildView(cellNode, cellIds, *ownerVc);
+                    auto cell = std::dynamic_pointer_cast<TableViewCell>(built);
+                    if (!cell)
+                        self->fault("the prototype cell '" + reuse + "' is not a table view cell");
+                    cell->setReuseIdentifier(reuse);
+                    cellIds["self"] = cell;
+                    for (const auto& outlet : cellNode.value("outlets", nlohmann::json::array())) {
+                        auto dest = cellIds.find(outlet.value("destination", std::string()));
+                        auto property = outlet.value("property", std::string());
+                        if (dest == cellIds.end() || !cell->setValueForKey(property, Value(dest->second)))
+                            self->fault("outlet '" + property + "' of the prototype cell '" + reuse +
+                                        "' cannot be connected");
+                        if (auto v = std::dynamic_pointer_cast<View>(dest->second); v && !v->outletName())
+                            v->setOutletName(property);
+                    }
+                    cell->awakeFromNib();
+                    return cell;
+                });
         }
     }
     return view;
 }
 
-void Storyboard::loadSceneView(ViewController& controller)
-{
+void Storyboard::loadSceneView(ViewController& controller) {
     const auto& scene = m_scenes.at(std::size_t(controller.m_sceneIndex));
     auto self = std::static_pointer_cast<ViewController>(controller.shared_from_this());
     std::map<std::string, std::shared_ptr<Object>> ids{{"self", self}};
@@ -357,7 +357,8 @@ void Storyboard::loadSceneView(ViewController& controller)
     }
     for (const auto& node : scene.value("gestureRecognizers", nlohmann::json::array())) {
         auto cls = node.value("class", std::string("TapGestureRecognizer"));
-        auto recognizer = std::dynamic_pointer_cast<GestureRecognizer>(ClassRegistry::shared().instantiate(cls));
+        auto recognizer =
+            std::dynamic_pointer_cast<GestureRecognizer>(ClassRegistry::shared().instantiate(cls));
         auto view = ids.find(node.value("view", std::string()));
         if (!recognizer || view == ids.end() || !std::dynamic_pointer_cast<View>(view->second))
             fault("gesture recognizer '" + cls + "' needs a recognizer class and a view");
@@ -395,11 +396,13 @@ void Storyboard::loadSceneView(ViewController& controller)
     }
     for (const auto& segue : scene.value("segues", nlohmann::json::array())) {
         auto kind = *segueKind(segue.value("kind", std::string("show")));
-        auto identifier = segue.contains("identifier") ? std::optional<std::string>(segue["identifier"].get<std::string>())
-                                                       : std::nullopt;
+        auto identifier = segue.contains("identifier")
+                              ? std::optional<std::string>(segue["identifier"].get<std::string>())
+                              : std::nullopt;
         if (kind == SegueKind::embed) {
             auto container = ids.find(segue.value("container", std::string()));
-            auto containerView = container == ids.end() ? nullptr : std::dynamic_pointer_cast<View>(container->second);
+            auto containerView =
+                container == ids.end() ? nullptr : std::dynamic_pointer_cast<View>(container->second);
             if (!containerView)
                 fault("embed segue needs a container view");
             auto dest = instantiateScene(*sceneIndex(segue["destination"].get<std::string>()));
@@ -433,7 +436,8 @@ void Storyboard::loadSceneView(ViewController& controller)
             s->perform();
         };
         if (auto control = std::dynamic_pointer_cast<Control>(triggerView))
-            control->addTarget([run](const std::shared_ptr<Control>&) { run(); }, ControlEvent::touchUpInside);
+            control->addTarget([run](const std::shared_ptr<Control>&) { run(); },
+                               ControlEvent::touchUpInside);
         else
             triggerView->addGestureRecognizer(TapGestureRecognizer::create([run](GestureRecognizer& r) {
                 if (r.state() == GestureRecognizerState::ended)
@@ -442,21 +446,22 @@ void Storyboard::loadSceneView(ViewController& controller)
     }
 }
 
-void Storyboard::performSegue(ViewController& source, const std::string& identifier, const std::shared_ptr<Object>& sender)
-{
+void Storyboard::performSegue(ViewController& source, const std::string& identifier,
+                              const std::shared_ptr<Object>& sender) {
     const auto& scene = m_scenes.at(std::size_t(source.m_sceneIndex));
     for (const auto& segue : scene.value("segues", nlohmann::json::array())) {
         if (segue.value("identifier", std::string()) != identifier)
             continue;
         auto kind = *segueKind(segue.value("kind", std::string("show")));
         auto dest = instantiateScene(*sceneIndex(segue["destination"].get<std::string>()));
-        auto s = StoryboardSegue::create(identifier, kind, std::static_pointer_cast<ViewController>(source.shared_from_this()),
-                                         dest);
+        auto s = StoryboardSegue::create(
+            identifier, kind, std::static_pointer_cast<ViewController>(source.shared_from_this()), dest);
         source.prepareForSegue(*s, sender);
         s->perform();
         return;
     }
-    fnd::fatalError("Receiver (" + source.className() + ") has no segue with identifier '" + identifier + "'");
+    fnd::fatalError("Receiver (" + source.className() + ") has no segue with identifier '" + identifier +
+                    "'");
 }
 
 } // namespace ui

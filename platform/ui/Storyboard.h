@@ -64,12 +64,14 @@ public:
 
     // Used by view controllers made from this storyboard.
     void loadSceneView(ViewController& controller);
-    void performSegue(ViewController& source, const std::string& identifier, const std::shared_ptr<Object>& sender);
+    void performSegue(ViewController& source, const std::string& identifier,
+                      const std::shared_ptr<Object>& sender);
 
 private:
     Storyboard() = default;
     std::shared_ptr<ViewController> instantiateScene(std::size_t index);
-    std::shared_ptr<View> buildView(const nlohmann::json& node, std::map<std::string, std::shared_ptr<Object>>& ids,
+    std::shared_ptr<View> buildView(const nlohmann::json& node,
+                                    std::map<std::string, std::shared_ptr<Object>>& ids,
                                     ViewController& owner);
     void applyProperties(Object& object, const nlohmann::json& node, const std::string& context);
     std::optional<std::size_t> sceneIndex(const std::string& id) const;

@@ -5,10 +5,10 @@
 
 namespace ui {
 
-std::shared_ptr<StoryboardSegue> StoryboardSegue::create(std::optional<std::string> identifier, SegueKind kind,
+std::shared_ptr<StoryboardSegue> StoryboardSegue::create(std::optional<std::string> identifier,
+                                                         SegueKind kind,
                                                          const std::shared_ptr<ViewController>& source,
-                                                         std::shared_ptr<ViewController> destination)
-{
+                                                         std::shared_ptr<ViewController> destination) {
     auto s = std::shared_ptr<StoryboardSegue>(new StoryboardSegue);
     s->m_identifier = std::move(identifier);
     s->m_kind = kind;
@@ -17,8 +17,7 @@ std::shared_ptr<StoryboardSegue> StoryboardSegue::create(std::optional<std::stri
     return s;
 }
 
-void StoryboardSegue::perform()
-{
+void StoryboardSegue::perform() {
     auto source = m_source.lock();
     if (!source || !m_destination)
         return;

@@ -6,18 +6,15 @@
 
 namespace ui {
 
-std::shared_ptr<TableView> TableView::create(Rect frame, TableViewStyle style)
-{
+std::shared_ptr<TableView> TableView::create(Rect frame, TableViewStyle style) {
     return std::shared_ptr<TableView>(new TableView(frame, style));
 }
 
-void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory)
-{
+void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
     m_factories[reuseIdentifier] = std::move(factory);
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& withIdentifier)
-{
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& withIdentifier) {
     auto& pool = m_reusePool[withIdentifier];
     if (!pool.empty()) {
         auto cell = pool.back();
@@ -34,45 +31,43 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     return cell;
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& withIdentifier, const IndexPath& forIndexPath)
-{
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& withIdentifier,
+                                                              const IndexPath& forIndexPath) {
     (void)forIndexPath;
     auto cell = dequeueReusableCell(withIdentifier);
     if (!cell)
-        fnd::fatalError("unable to dequeue a cell with identifier " + withIdentifier +
-                        " - must register a class for the identifier or connect a prototype cell in a storyboard");
+        fnd::fatalError(
+            "unable to dequeue a cell with identifier " + withIdentifier +
+            " - must register a class for the identifier or connect a prototype cell in a storyboard");
     return cell;
 }
 
-void TableView::setBackgroundView(std::shared_ptr<View> view)
-{
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
     if (m_backgroundView)
         m_backgroundView->removeFromSuperview();
     m_backgroundView = std::move(view);
     if (m_backgroundView) {
         m_backgroundView->setFrame(bounds());
-        m_backgroundView->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
+        m_backgroundView->setAutoresizingMask(AutoresizingMask::flexibleWidth |
+                                              AutoresizingMask::flexibleHeight);
         m_backgroundView->setUserInteractionEnabled(false);
         insertSubview(m_backgroundView, 0);
     }
 }
 
-int TableView::numberOfSections()
-{
+int TableView::numberOfSections() {
     auto ds = dataSource();
     return ds ? std::max(0, ds->numberOfSections(*this)) : 0;
 }
 
-int TableView::numberOfRows(int inSection)
-{
+int TableView::numberOfRows(int inSection) {
     auto ds = dataSource();
     if (!ds || inSection < 0 || inSection >= numberOfSections())
         return 0;
     return std::max(0, ds->numberOfRowsInSection(*this, inSection));
 }
 
-void TableView::reloadData()
-{
+void TableView::reloadData() {
     m_loaded = true;
     for (auto& [path, cell] : m_cells) {
         cell->removeFromSuperview();
@@ -94,11 +89,12 @@ void TableView::reloadData()
             IndexPath path{s, r};
             auto cell = ds->cellForRowAt(*this, path);
             if (!cell)
-                fnd::fatalError("Table view data source returned no cell for section " + std::to_string(s) + " row " +
-                                std::to_string(r));
+                fnd::fatalError("Table view data source returned no cell for section " + std::to_string(s) +
+                                " row " + std::to_string(r));
             double h = m_rowHeight;
             if (d)
                 h = d->heightForRowAt(*this, path).value_or(m_rowHeight);
+            cell->contentView();
             cell->setFrame({0, y, width, h});
             addSubview(cell);
             m_cells.emplace_back(path, cell);
@@ -110,21 +106,18 @@ void TableView::reloadData()
         m_selected.reset();
 }
 
-void TableView::loadIfNeeded()
-{
+void TableView::loadIfNeeded() {
     if (!m_loaded)
         reloadData();
 }
 
-void TableView::layoutSubviews()
-{
+void TableView::layoutSubviews() {
     loadIfNeeded();
     if (m_backgroundView)
         m_backgroundView->setFrame(bounds());
 }
 
-std::shared_ptr<TableViewCell> TableView::cellForRow(const IndexPath& at)
-{
+std::shared_ptr<TableViewCell> TableView::cellForRow(const IndexPath& at) {
     loadIfNeeded();
     for (const auto& [path, cell] : m_cells)
         if (path == at)
@@ -132,16 +125,14 @@ std::shared_ptr<TableViewCell> TableView::cellForRow(const IndexPath& at)
     return nullptr;
 }
 
-std::optional<IndexPath> TableView::indexPath(const TableViewCell& forCell) const
-{
+std::optional<IndexPath> TableView::indexPath(const TableViewCell& forCell) const {
     for (const auto& [path, cell] : m_cells)
         if (cell.get() == &forCell)
             return path;
     return std::nullopt;
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
-{
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
     loadIfNeeded();
     std::vector<std::shared_ptr<TableViewCell>> result;
     for (const auto& [path, cell] : m_cells)
@@ -150,8 +141,7 @@ std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
     return result;
 }
 
-void TableView::selectRow(const IndexPath& at, bool animated)
-{
+void TableView::selectRow(const IndexPath& at, bool animated) {
     if (m_selected && *m_selected != at)
         if (auto old = cellForRow(*m_selected))
             old->setSelected(false, animated);
@@ -160,24 +150,21 @@ void TableView::selectRow(const IndexPath& at, bool animated)
         cell->setSelected(true, animated);
 }
 
-void TableView::deselectRow(const IndexPath& at, bool animated)
-{
+void TableView::deselectRow(const IndexPath& at, bool animated) {
     if (auto cell = cellForRow(at))
         cell->setSelected(false, animated);
     if (m_selected == at)
         m_selected.reset();
 }
 
-std::shared_ptr<TableViewCell> TableView::cellAt(Point point)
-{
+std::shared_ptr<TableViewCell> TableView::cellAt(Point point) {
     for (const auto& [path, cell] : m_cells)
         if (cell->frame().contains(point) && !cell->isHidden())
             return cell;
     return nullptr;
 }
 
-void TableView::unhighlight()
-{
+void TableView::unhighlight() {
     auto cell = m_highlightedCell.lock();
     m_highlightedCell.reset();
     if (!cell)
@@ -188,8 +175,7 @@ void TableView::unhighlight()
             d->didUnhighlightRowAt(*this, *path);
 }
 
-void TableView::touchesBegan(const Touches& touches, const Event& event)
-{
+void TableView::touchesBegan(const Touches& touches, const Event& event) {
     (void)event;
     if (touches.empty())
         return;
@@ -206,16 +192,14 @@ void TableView::touchesBegan(const Touches& touches, const Event& event)
         d->didHighlightRowAt(*this, *path);
 }
 
-void TableView::touchesMoved(const Touches& touches, const Event& event)
-{
+void TableView::touchesMoved(const Touches& touches, const Event& event) {
     (void)event;
     auto cell = m_highlightedCell.lock();
     if (cell && !touches.empty() && !cell->frame().contains(touches.front()->location(this)))
         unhighlight();
 }
 
-void TableView::touchesEnded(const Touches& touches, const Event& event)
-{
+void TableView::touchesEnded(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     auto cell = m_highlightedCell.lock();
     unhighlight();
@@ -229,8 +213,7 @@ void TableView::touchesEnded(const Touches& touches, const Event& event)
         d->didSelectRowAt(*this, *path);
 }
 
-void TableView::touchesCancelled(const Touches& touches, const Event& event)
-{
+void TableView::touchesCancelled(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     unhighlight();
 }

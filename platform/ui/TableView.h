@@ -18,8 +18,7 @@ class TableView;
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    virtual int numberOfSections(TableView& tableView)
-    {
+    virtual int numberOfSections(TableView& tableView) {
         (void)tableView;
         return 1;
     }
@@ -30,20 +29,26 @@ public:
 class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
-    virtual std::optional<double> heightForRowAt(TableView& tableView, const IndexPath& indexPath)
-    {
+    virtual std::optional<double> heightForRowAt(TableView& tableView, const IndexPath& indexPath) {
         (void)tableView, (void)indexPath;
         return std::nullopt;
     }
-    virtual bool shouldHighlightRowAt(TableView& tableView, const IndexPath& indexPath)
-    {
+    virtual bool shouldHighlightRowAt(TableView& tableView, const IndexPath& indexPath) {
         (void)tableView, (void)indexPath;
         return true;
     }
-    virtual void didHighlightRowAt(TableView& tableView, const IndexPath& indexPath) { (void)tableView, (void)indexPath; }
-    virtual void didUnhighlightRowAt(TableView& tableView, const IndexPath& indexPath) { (void)tableView, (void)indexPath; }
-    virtual void didSelectRowAt(TableView& tableView, const IndexPath& indexPath) { (void)tableView, (void)indexPath; }
-    virtual void didDeselectRowAt(TableView& tableView, const IndexPath& indexPath) { (void)tableView, (void)indexPath; }
+    virtual void didHighlightRowAt(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+    virtual void didUnhighlightRowAt(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+    virtual void didSelectRowAt(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+    virtual void didDeselectRowAt(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
 };
 
 enum class TableViewStyle { plain, grouped, insetGrouped };
@@ -58,7 +63,9 @@ public:
     static std::shared_ptr<TableView> create(Rect frame = {}, TableViewStyle style = TableViewStyle::plain);
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return m_dataSource.lock(); }
-    void setDataSource(std::weak_ptr<TableViewDataSource> dataSource) { m_dataSource = std::move(dataSource); }
+    void setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+        m_dataSource = std::move(dataSource);
+    }
     std::shared_ptr<TableViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
@@ -66,7 +73,8 @@ public:
     // A reused or new cell for the identifier, or null when nothing is registered under it.
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& withIdentifier);
     // The same, but an unregistered identifier is a programming fault that ends the program.
-    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& withIdentifier, const IndexPath& forIndexPath);
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& withIdentifier,
+                                                       const IndexPath& forIndexPath);
 
     void reloadData();
     int numberOfSections();

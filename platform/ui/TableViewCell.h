@@ -20,8 +20,11 @@ public:
                                                  std::optional<std::string> reuseIdentifier = std::nullopt);
 
     const std::optional<std::string>& reuseIdentifier() const { return m_reuseIdentifier; }
-    void setReuseIdentifier(std::optional<std::string> identifier) { m_reuseIdentifier = std::move(identifier); }
-    const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    void setReuseIdentifier(std::optional<std::string> identifier) {
+        m_reuseIdentifier = std::move(identifier);
+    }
+    // The view that holds the row's views; it fills the cell.
+    std::shared_ptr<View> contentView();
     // The cell's own text label, made on first use.
     std::shared_ptr<Label> textLabel();
     std::shared_ptr<Label> detailTextLabel();

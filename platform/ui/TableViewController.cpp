@@ -5,19 +5,16 @@
 
 namespace ui {
 
-std::shared_ptr<TableViewController> TableViewController::create(TableViewStyle style)
-{
+std::shared_ptr<TableViewController> TableViewController::create(TableViewStyle style) {
     return std::shared_ptr<TableViewController>(new TableViewController(style));
 }
 
-std::shared_ptr<TableView> TableViewController::tableView()
-{
+std::shared_ptr<TableView> TableViewController::tableView() {
     loadViewIfNeeded();
     return m_tableView;
 }
 
-void TableViewController::loadView()
-{
+void TableViewController::loadView() {
     if (storyboard()) {
         ViewController::loadView();
         m_tableView = std::dynamic_pointer_cast<TableView>(viewIfLoaded());
@@ -35,20 +32,18 @@ void TableViewController::loadView()
         m_tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
 }
 
-int TableViewController::numberOfRowsInSection(TableView& tableView, int section)
-{
+int TableViewController::numberOfRowsInSection(TableView& tableView, int section) {
     (void)tableView, (void)section;
     return 0;
 }
 
-std::shared_ptr<TableViewCell> TableViewController::cellForRowAt(TableView& tableView, const IndexPath& indexPath)
-{
+std::shared_ptr<TableViewCell> TableViewController::cellForRowAt(TableView& tableView,
+                                                                 const IndexPath& indexPath) {
     (void)tableView, (void)indexPath;
     return TableViewCell::create();
 }
 
-void TableViewController::viewWillAppear(bool animated)
-{
+void TableViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     if (m_clearsSelection && m_tableView)
         if (auto selected = m_tableView->indexPathForSelectedRow())

@@ -4,16 +4,14 @@
 
 namespace ui {
 
-std::shared_ptr<TapGestureRecognizer> TapGestureRecognizer::create(Action action)
-{
+std::shared_ptr<TapGestureRecognizer> TapGestureRecognizer::create(Action action) {
     auto r = std::shared_ptr<TapGestureRecognizer>(new TapGestureRecognizer);
     if (action)
         r->addTarget(std::move(action));
     return r;
 }
 
-void TapGestureRecognizer::touchesBegan(const Touches& touches, const Event& event)
-{
+void TapGestureRecognizer::touchesBegan(const Touches& touches, const Event& event) {
     GestureRecognizer::touchesBegan(touches, event);
     if (state() != GestureRecognizerState::possible)
         return;
@@ -24,8 +22,7 @@ void TapGestureRecognizer::touchesBegan(const Touches& touches, const Event& eve
     m_start = location(nullptr);
 }
 
-void TapGestureRecognizer::touchesMoved(const Touches& touches, const Event& event)
-{
+void TapGestureRecognizer::touchesMoved(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     if (state() != GestureRecognizerState::possible)
         return;
@@ -34,8 +31,7 @@ void TapGestureRecognizer::touchesMoved(const Touches& touches, const Event& eve
         setState(GestureRecognizerState::failed);
 }
 
-void TapGestureRecognizer::touchesEnded(const Touches& touches, const Event& event)
-{
+void TapGestureRecognizer::touchesEnded(const Touches& touches, const Event& event) {
     (void)touches, (void)event;
     if (state() != GestureRecognizerState::possible)
         return;
@@ -48,8 +44,7 @@ void TapGestureRecognizer::touchesEnded(const Touches& touches, const Event& eve
     setState(GestureRecognizerState::ended);
 }
 
-void TapGestureRecognizer::reset()
-{
+void TapGestureRecognizer::reset() {
     // Taps of a multi-tap gesture count across sequences until it is recognized or fails.
     bool keepCounting = state() == GestureRecognizerState::possible && m_tapsSeen > 0 && m_tapsSeen < m_taps;
     GestureRecognizer::reset();

@@ -4,10 +4,11 @@
 
 namespace ui {
 
-std::shared_ptr<TextField> TextField::create(Rect frame) { return std::shared_ptr<TextField>(new TextField(frame)); }
+std::shared_ptr<TextField> TextField::create(Rect frame) {
+    return std::shared_ptr<TextField>(new TextField(frame));
+}
 
-void TextField::setPlaceholder(std::optional<std::string> placeholder)
-{
+void TextField::setPlaceholder(std::optional<std::string> placeholder) {
     m_placeholder = std::move(placeholder);
     if (m_placeholder)
         m_attributedPlaceholder = AttributedString{*m_placeholder, std::nullopt, std::nullopt, std::nullopt};
@@ -15,8 +16,7 @@ void TextField::setPlaceholder(std::optional<std::string> placeholder)
         m_attributedPlaceholder.reset();
 }
 
-void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder)
-{
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
     m_attributedPlaceholder = std::move(placeholder);
     if (m_attributedPlaceholder)
         m_placeholder = m_attributedPlaceholder->string;
@@ -24,14 +24,12 @@ void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeho
         m_placeholder.reset();
 }
 
-void TextField::tapped()
-{
+void TextField::tapped() {
     Control::tapped();
     becomeFirstResponder();
 }
 
-bool TextField::becomeFirstResponder()
-{
+bool TextField::becomeFirstResponder() {
     if (isFirstResponder())
         return true;
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this))
@@ -39,8 +37,7 @@ bool TextField::becomeFirstResponder()
     return Control::becomeFirstResponder();
 }
 
-bool TextField::resignFirstResponder()
-{
+bool TextField::resignFirstResponder() {
     if (!isFirstResponder())
         return Control::resignFirstResponder();
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this))
@@ -48,24 +45,21 @@ bool TextField::resignFirstResponder()
     return Control::resignFirstResponder();
 }
 
-void TextField::didBecomeFirstResponder()
-{
+void TextField::didBecomeFirstResponder() {
     Keyboard::shared().show();
     sendActions(ControlEvent::editingDidBegin);
     if (auto d = delegate())
         d->textFieldDidBeginEditing(*this);
 }
 
-void TextField::didResignFirstResponder()
-{
+void TextField::didResignFirstResponder() {
     Keyboard::shared().hide();
     sendActions(ControlEvent::editingDidEnd);
     if (auto d = delegate())
         d->textFieldDidEndEditing(*this);
 }
 
-void TextField::insertText(const std::string& text)
-{
+void TextField::insertText(const std::string& text) {
     std::string current = m_text.value_or("");
     if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, current.size(), 0, text))
         return;
@@ -73,8 +67,7 @@ void TextField::insertText(const std::string& text)
     sendActions(ControlEvent::editingChanged);
 }
 
-void TextField::deleteBackward()
-{
+void TextField::deleteBackward() {
     std::string current = m_text.value_or("");
     if (current.empty())
         return;
@@ -88,16 +81,14 @@ void TextField::deleteBackward()
     sendActions(ControlEvent::editingChanged);
 }
 
-void TextField::pressReturn()
-{
+void TextField::pressReturn() {
     auto keep = shared_from_this();
     if (auto d = delegate())
         d->textFieldShouldReturn(*this);
     sendActions(ControlEvent::editingDidEndOnExit);
 }
 
-std::optional<std::string> TextField::visibleText() const
-{
+std::optional<std::string> TextField::visibleText() const {
     if (m_text && !m_text->empty())
         return m_secure ? std::string(m_text->size(), '*') : *m_text;
     return m_placeholder;

@@ -11,33 +11,38 @@ namespace ui {
 
 class TextField;
 
-enum class KeyboardType { defaultType, asciiCapable, numbersAndPunctuation, URL, numberPad, phonePad, emailAddress, webSearch };
+enum class KeyboardType {
+    defaultType,
+    asciiCapable,
+    numbersAndPunctuation,
+    URL,
+    numberPad,
+    phonePad,
+    emailAddress,
+    webSearch
+};
 enum class ReturnKeyType { defaultKey, go, next, done, search, send };
 
 // Asked and told about editing; every operation is optional.
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
-    virtual bool textFieldShouldBeginEditing(TextField& textField)
-    {
+    virtual bool textFieldShouldBeginEditing(TextField& textField) {
         (void)textField;
         return true;
     }
     virtual void textFieldDidBeginEditing(TextField& textField) { (void)textField; }
-    virtual bool textFieldShouldEndEditing(TextField& textField)
-    {
+    virtual bool textFieldShouldEndEditing(TextField& textField) {
         (void)textField;
         return true;
     }
     virtual void textFieldDidEndEditing(TextField& textField) { (void)textField; }
     virtual bool shouldChangeCharacters(TextField& textField, std::size_t location, std::size_t length,
-                                        const std::string& replacement)
-    {
+                                        const std::string& replacement) {
         (void)textField, (void)location, (void)length, (void)replacement;
         return true;
     }
-    virtual bool textFieldShouldReturn(TextField& textField)
-    {
+    virtual bool textFieldShouldReturn(TextField& textField) {
         (void)textField;
         return true;
     }

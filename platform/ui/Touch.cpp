@@ -5,8 +5,7 @@
 
 namespace ui {
 
-Point Touch::location(const View* inView) const
-{
+Point Touch::location(const View* inView) const {
     auto w = window.lock();
     if (!inView || !w)
         return locationInWindow;

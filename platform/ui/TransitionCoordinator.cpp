@@ -4,13 +4,12 @@
 
 namespace ui {
 
-std::shared_ptr<TransitionCoordinator> TransitionCoordinator::create(Size targetSize, double duration)
-{
+std::shared_ptr<TransitionCoordinator> TransitionCoordinator::create(Size targetSize, double duration) {
     return std::shared_ptr<TransitionCoordinator>(new TransitionCoordinator(targetSize, duration));
 }
 
-bool TransitionCoordinator::animateAlongsideTransition(std::function<void()> animation, std::function<void()> completion)
-{
+bool TransitionCoordinator::animateAlongsideTransition(std::function<void()> animation,
+                                                       std::function<void()> completion) {
     if (m_ran)
         return false;
     if (animation)
@@ -20,8 +19,7 @@ bool TransitionCoordinator::animateAlongsideTransition(std::function<void()> ani
     return true;
 }
 
-void TransitionCoordinator::runAnimations()
-{
+void TransitionCoordinator::runAnimations() {
     if (m_ran)
         return;
     m_ran = true;
@@ -32,8 +30,7 @@ void TransitionCoordinator::runAnimations()
     });
 }
 
-void TransitionCoordinator::complete()
-{
+void TransitionCoordinator::complete() {
     auto completions = std::move(m_completions);
     m_completions.clear();
     for (const auto& c : completions)

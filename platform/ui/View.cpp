@@ -11,22 +11,21 @@
 
 namespace ui {
 
-std::shared_ptr<View> View::create(Rect frame) { return std::shared_ptr<View>(new View(frame)); }
+std::shared_ptr<View> View::create(Rect frame) {
+    return std::shared_ptr<View>(new View(frame));
+}
 
-View::View(Rect frame, std::shared_ptr<Layer> layer) : m_layer(layer ? std::move(layer) : Layer::create())
-{
+View::View(Rect frame, std::shared_ptr<Layer> layer) : m_layer(layer ? std::move(layer) : Layer::create()) {
     m_layer->m_view = this;
     m_layer->m_frame = frame;
 }
 
-View::~View()
-{
+View::~View() {
     if (m_layer->m_view == this)
         m_layer->m_view = nullptr;
 }
 
-void View::setFrame(const Rect& frame)
-{
+void View::setFrame(const Rect& frame) {
     Size old = m_layer->frame().size;
     m_layer->setFrame(frame);
     if (!(old == frame.size)) {
@@ -35,8 +34,7 @@ void View::setFrame(const Rect& frame)
     }
 }
 
-void View::setBounds(const Rect& bounds)
-{
+void View::setBounds(const Rect& bounds) {
     Size old = m_layer->frame().size;
     m_layer->setBounds(bounds);
     if (!(old == bounds.size)) {
@@ -45,12 +43,15 @@ void View::setBounds(const Rect& bounds)
     }
 }
 
-void View::setCenter(Point center) { m_layer->setPosition(center); }
+void View::setCenter(Point center) {
+    m_layer->setPosition(center);
+}
 
-void View::setHidden(bool hidden) { m_layer->setHidden(hidden); }
+void View::setHidden(bool hidden) {
+    m_layer->setHidden(hidden);
+}
 
-void View::resizeSubviews(Size oldSize)
-{
+void View::resizeSubviews(Size oldSize) {
     if (!m_autoresizesSubviews)
         return;
     Size now = bounds().size;
@@ -81,8 +82,7 @@ void View::resizeSubviews(Size oldSize)
     }
 }
 
-static void notifyWindowMove(View& view, const std::shared_ptr<Window>& newWindow, bool after)
-{
+static void notifyWindowMove(View& view, const std::shared_ptr<Window>& newWindow, bool after) {
     if (after)
         view.didMoveToWindow();
     else
@@ -92,23 +92,25 @@ static void notifyWindowMove(View& view, const std::shared_ptr<Window>& newWindo
         notifyWindowMove(*sub, newWindow, after);
 }
 
-void View::moveToWindow(const std::shared_ptr<Window>& oldWindow, const std::shared_ptr<Window>& newWindow, bool after)
-{
+void View::moveToWindow(const std::shared_ptr<Window>& oldWindow, const std::shared_ptr<Window>& newWindow,
+                        bool after) {
     if (oldWindow == newWindow)
         return;
     if (!after && oldWindow) {
         // A first responder that leaves its window gives up the status.
         auto first = oldWindow->firstResponder();
-        if (auto firstView = std::dynamic_pointer_cast<View>(first); firstView && firstView->isDescendant(*this))
+        if (auto firstView = std::dynamic_pointer_cast<View>(first);
+            firstView && firstView->isDescendant(*this))
             firstView->resignFirstResponder();
     }
     notifyWindowMove(*this, newWindow, after);
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, m_subviews.size()); }
+void View::addSubview(const std::shared_ptr<View>& view) {
+    insertSubview(view, m_subviews.size());
+}
 
-void View::insertSubview(const std::shared_ptr<View>& view, std::size_t at)
-{
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t at) {
     if (!view || view.get() == this || isDescendant(*view))
         return;
     auto self = std::static_pointer_cast<View>(shared_from_this());
@@ -142,20 +144,18 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t at)
     keep->setNeedsLayout();
 }
 
-void View::insertSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& belowSubview)
-{
+void View::insertSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& belowSubview) {
     auto it = std::find(m_subviews.begin(), m_subviews.end(), belowSubview);
     insertSubview(view, it == m_subviews.end() ? m_subviews.size() : std::size_t(it - m_subviews.begin()));
 }
 
-void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& aboveSubview)
-{
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& aboveSubview) {
     auto it = std::find(m_subviews.begin(), m_subviews.end(), aboveSubview);
-    insertSubview(view, it == m_subviews.end() ? m_subviews.size() : std::size_t(it - m_subviews.begin()) + 1);
+    insertSubview(view,
+                  it == m_subviews.end() ? m_subviews.size() : std::size_t(it - m_subviews.begin()) + 1);
 }
 
-void View::bringSubviewToFront(const std::shared_ptr<View>& view)
-{
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end())
         return;
@@ -164,8 +164,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view)
     m_subviews.push_back(keep);
 }
 
-void View::sendSubviewToBack(const std::shared_ptr<View>& view)
-{
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end())
         return;
@@ -174,8 +173,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view)
     m_subviews.insert(m_subviews.begin(), keep);
 }
 
-void View::removeFromSuperview()
-{
+void View::removeFromSuperview() {
     auto parent = superview();
     if (!parent)
         return;
@@ -191,8 +189,7 @@ void View::removeFromSuperview()
     moveToWindow(oldWindow, nullptr, true);
 }
 
-bool View::isDescendant(const View& of) const
-{
+bool View::isDescendant(const View& of) const {
     for (const View* v = this; v;) {
         if (v == &of)
             return true;
@@ -202,14 +199,12 @@ bool View::isDescendant(const View& of) const
     return false;
 }
 
-std::shared_ptr<Window> View::window() const
-{
+std::shared_ptr<Window> View::window() const {
     auto parent = superview();
     return parent ? parent->window() : nullptr;
 }
 
-std::shared_ptr<View> View::viewWithTag(int tag)
-{
+std::shared_ptr<View> View::viewWithTag(int tag) {
     if (m_tag == tag)
         return std::static_pointer_cast<View>(shared_from_this());
     for (const auto& sub : m_subviews)
@@ -221,8 +216,7 @@ std::shared_ptr<View> View::viewWithTag(int tag)
 // One layout pass of every window per turn of the main loop, however many views asked.
 static bool s_layoutScheduled = false;
 
-void View::setNeedsLayout()
-{
+void View::setNeedsLayout() {
     m_needsLayout = true;
     if (s_layoutScheduled || !fnd::RunLoop::isMainThread())
         return;
@@ -234,14 +228,12 @@ void View::setNeedsLayout()
     });
 }
 
-void View::layoutIfNeeded()
-{
+void View::layoutIfNeeded() {
     // A view needs layout when it or a descendant asked; the pass walks the subtree.
     layoutPass();
 }
 
-void View::layoutPass()
-{
+void View::layoutPass() {
     auto keep = shared_from_this();
     if (m_needsLayout) {
         m_needsLayout = false;
@@ -257,22 +249,19 @@ void View::layoutPass()
         sub->layoutPass();
 }
 
-Size View::sizeThatFits(Size size) const
-{
+Size View::sizeThatFits(Size size) const {
     (void)size;
     return bounds().size;
 }
 
-void View::sizeToFit()
-{
+void View::sizeToFit() {
     Size s = sizeThatFits(bounds().size);
     Rect f = frame();
     f.size = s;
     setFrame(f);
 }
 
-static Point toRoot(const View* view, Point p)
-{
+static Point toRoot(const View* view, Point p) {
     for (const View* v = view; v;) {
         auto parent = v->superview();
         p.x -= v->bounds().origin.x;
@@ -286,37 +275,31 @@ static Point toRoot(const View* view, Point p)
     return p;
 }
 
-static Point fromRoot(const View* view, Point p)
-{
+static Point fromRoot(const View* view, Point p) {
     Point zero = toRoot(view, {0, 0});
     return {p.x - zero.x, p.y - zero.y};
 }
 
-Point View::convert(Point point, const View* to) const
-{
+Point View::convert(Point point, const View* to) const {
     Point root = toRoot(this, point);
     return to ? fromRoot(to, root) : root;
 }
 
-Point View::convertFrom(Point point, const View* from) const
-{
+Point View::convertFrom(Point point, const View* from) const {
     Point root = from ? toRoot(from, point) : point;
     return fromRoot(this, root);
 }
 
-Rect View::convert(const Rect& rect, const View* to) const
-{
+Rect View::convert(const Rect& rect, const View* to) const {
     return {convert(rect.origin, to), rect.size};
 }
 
-bool View::pointInside(Point point, const Event* event) const
-{
+bool View::pointInside(Point point, const Event* event) const {
     (void)event;
     return bounds().contains(point);
 }
 
-std::shared_ptr<View> View::hitTest(Point point, const Event* event)
-{
+std::shared_ptr<View> View::hitTest(Point point, const Event* event) {
     if (isHidden() || !m_userInteractionEnabled || m_layer->presentationOpacity() < 0.01f)
         return nullptr;
     if (!pointInside(point, event))
@@ -330,8 +313,7 @@ std::shared_ptr<View> View::hitTest(Point point, const Event* event)
     return std::static_pointer_cast<View>(shared_from_this());
 }
 
-void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
-{
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     if (!recognizer)
         return;
     if (auto old = recognizer->view())
@@ -340,8 +322,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     recognizer->m_view = std::static_pointer_cast<View>(shared_from_this());
 }
 
-void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
-{
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     auto it = std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer);
     if (it == m_gestureRecognizers.end())
         return;
@@ -349,15 +330,13 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
     m_gestureRecognizers.erase(it);
 }
 
-std::shared_ptr<Responder> View::nextResponder() const
-{
+std::shared_ptr<Responder> View::nextResponder() const {
     if (auto vc = m_viewController.lock())
         return vc;
     return superview();
 }
 
-static TimingFunction timingFor(AnimationCurve curve)
-{
+static TimingFunction timingFor(AnimationCurve curve) {
     switch (curve) {
     case AnimationCurve::easeIn:
         return TimingFunction::named(TimingFunction::Name::easeIn);
@@ -373,14 +352,13 @@ static TimingFunction timingFor(AnimationCurve curve)
 
 static bool s_animationsEnabled = true;
 
-void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion)
-{
+void View::animate(double duration, const std::function<void()>& animations,
+                   std::function<void(bool)> completion) {
     animate(duration, 0, {}, animations, std::move(completion));
 }
 
-void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
-                   std::function<void(bool)> completion)
-{
+void View::animate(double duration, double delay, AnimationOptions options,
+                   const std::function<void()>& animations, std::function<void(bool)> completion) {
     if (!s_animationsEnabled || duration <= 0) {
         if (animations)
             performWithoutAnimation(animations);
@@ -388,16 +366,15 @@ void View::animate(double duration, double delay, AnimationOptions options, cons
             fnd::RunLoop::main()->post([completion] { completion(true); });
         return;
     }
-    AnimationTransaction transaction(duration, delay, timingFor(options.curve), false, CalculationMode::linear,
-                                     std::move(completion));
+    AnimationTransaction transaction(duration, delay, timingFor(options.curve), false,
+                                     CalculationMode::linear, std::move(completion));
     if (animations)
         animations();
     transaction.commit();
 }
 
 void View::animateKeyframes(double duration, double delay, KeyframeAnimationOptions options,
-                            const std::function<void()>& animations, std::function<void(bool)> completion)
-{
+                            const std::function<void()>& animations, std::function<void(bool)> completion) {
     if (!s_animationsEnabled || duration <= 0) {
         if (animations)
             performWithoutAnimation(animations);
@@ -405,15 +382,15 @@ void View::animateKeyframes(double duration, double delay, KeyframeAnimationOpti
             fnd::RunLoop::main()->post([completion] { completion(true); });
         return;
     }
-    AnimationTransaction transaction(duration, delay, TimingFunction::named(TimingFunction::Name::linear), true,
-                                     options.calculationMode, std::move(completion));
+    AnimationTransaction transaction(duration, delay, TimingFunction::named(TimingFunction::Name::linear),
+                                     true, options.calculationMode, std::move(completion));
     if (animations)
         animations();
     transaction.commit();
 }
 
-void View::addKeyframe(double relativeStartTime, double relativeDuration, const std::function<void()>& animations)
-{
+void View::addKeyframe(double relativeStartTime, double relativeDuration,
+                       const std::function<void()>& animations) {
     auto* transaction = AnimationTransaction::current();
     if (transaction && transaction->isKeyframes())
         transaction->setSegment(relativeStartTime, relativeDuration);
@@ -423,15 +400,18 @@ void View::addKeyframe(double relativeStartTime, double relativeDuration, const 
         transaction->setSegment(0, 1);
 }
 
-void View::performWithoutAnimation(const std::function<void()>& actions)
-{
+void View::performWithoutAnimation(const std::function<void()>& actions) {
     AnimationTransaction::setDisabled(true);
     if (actions)
         actions();
     AnimationTransaction::setDisabled(false);
 }
 
-bool View::areAnimationsEnabled() { return s_animationsEnabled; }
-void View::setAnimationsEnabled(bool enabled) { s_animationsEnabled = enabled; }
+bool View::areAnimationsEnabled() {
+    return s_animationsEnabled;
+}
+void View::setAnimationsEnabled(bool enabled) {
+    s_animationsEnabled = enabled;
+}
 
 } // namespace ui

@@ -11,15 +11,13 @@
 
 namespace ui {
 
-std::shared_ptr<ViewController> ViewController::create()
-{
+std::shared_ptr<ViewController> ViewController::create() {
     return std::shared_ptr<ViewController>(new ViewController);
 }
 
 ViewController::~ViewController() = default;
 
-std::shared_ptr<View> ViewController::view()
-{
+std::shared_ptr<View> ViewController::view() {
     if (!m_view) {
         loadView();
         if (!m_view)
@@ -30,8 +28,7 @@ std::shared_ptr<View> ViewController::view()
     return m_view;
 }
 
-void ViewController::setView(std::shared_ptr<View> view)
-{
+void ViewController::setView(std::shared_ptr<View> view) {
     if (m_view && m_view != view)
         m_view->m_viewController.reset();
     m_view = std::move(view);
@@ -39,8 +36,7 @@ void ViewController::setView(std::shared_ptr<View> view)
         m_view->m_viewController = std::static_pointer_cast<ViewController>(shared_from_this());
 }
 
-void ViewController::loadView()
-{
+void ViewController::loadView() {
     if (m_storyboard && m_sceneIndex >= 0) {
         m_storyboard->loadSceneView(*this);
         return;
@@ -50,17 +46,18 @@ void ViewController::loadView()
     setView(v);
 }
 
-void ViewController::viewWillTransition(Size toSize, const std::shared_ptr<TransitionCoordinator>& coordinator)
-{
+void ViewController::viewWillTransition(Size toSize,
+                                        const std::shared_ptr<TransitionCoordinator>& coordinator) {
     auto children = m_children;
     for (const auto& child : children)
         child->viewWillTransition(toSize, coordinator);
 }
 
-std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearance() const { return m_children; }
+std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearance() const {
+    return m_children;
+}
 
-void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
-{
+void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
     if (isAppearing) {
         if (m_appearance == AppearanceState::appearing || m_appearance == AppearanceState::appeared)
             return;
@@ -79,8 +76,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
         child->beginAppearanceTransition(isAppearing, animated);
 }
 
-void ViewController::endAppearanceTransition()
-{
+void ViewController::endAppearanceTransition() {
     if (m_appearance == AppearanceState::appearing) {
         m_appearance = AppearanceState::appeared;
         viewDidAppear(m_appearanceAnimated);
@@ -94,14 +90,12 @@ void ViewController::endAppearanceTransition()
         child->endAppearanceTransition();
 }
 
-void ViewController::setTitle(std::optional<std::string> title)
-{
+void ViewController::setTitle(std::optional<std::string> title) {
     m_title = std::move(title);
     navigationItem()->setTitle(m_title);
 }
 
-std::shared_ptr<NavigationItem> ViewController::navigationItem()
-{
+std::shared_ptr<NavigationItem> ViewController::navigationItem() {
     if (!m_navigationItem) {
         m_navigationItem = NavigationItem::create();
         m_navigationItem->setTitle(m_title);
@@ -109,8 +103,7 @@ std::shared_ptr<NavigationItem> ViewController::navigationItem()
     return m_navigationItem;
 }
 
-void ViewController::addChild(const std::shared_ptr<ViewController>& child)
-{
+void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
     if (!child || child.get() == this)
         return;
     if (child->parent().get() == this)
@@ -122,8 +115,7 @@ void ViewController::addChild(const std::shared_ptr<ViewController>& child)
     child->m_parent = self;
 }
 
-void ViewController::removeFromParent()
-{
+void ViewController::removeFromParent() {
     auto p = parent();
     if (!p)
         return;
@@ -134,24 +126,23 @@ void ViewController::removeFromParent()
     didMoveToParent(nullptr);
 }
 
-std::shared_ptr<NavigationController> ViewController::navigationController() const
-{
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
     for (auto p = parent(); p; p = p->parent())
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(p))
             return nav;
     return nullptr;
 }
 
-bool ViewController::hidesPresenterWhenPresented() const
-{
+bool ViewController::hidesPresenterWhenPresented() const {
     return m_modalPresentationStyle == ModalPresentationStyle::fullScreen;
 }
 
-static void logPlatform(const std::string& line) { std::fprintf(stderr, "[ui] %s\n", line.c_str()); }
+static void logPlatform(const std::string& line) {
+    std::fprintf(stderr, "[ui] %s\n", line.c_str());
+}
 
 void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated,
-                             std::function<void()> completion)
-{
+                             std::function<void()> completion) {
     if (!controller)
         return;
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
@@ -194,16 +185,17 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     if (controller->presentsBySliding()) {
         Rect final = v->frame();
         View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(0, final.height())); });
-        View::animate(controller->presentationDuration(), [&] { v->setFrame(final); }, finish);
+        View::animate(
+            controller->presentationDuration(), [&] { v->setFrame(final); }, finish);
     } else {
         View::performWithoutAnimation([&] { v->setAlpha(0); });
-        View::animate(controller->presentationDuration(), [&] { v->setAlpha(1); }, finish);
+        View::animate(
+            controller->presentationDuration(), [&] { v->setAlpha(1); }, finish);
     }
 }
 
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented, bool animated,
-                                        std::function<void()> completion)
-{
+                                        std::function<void()> completion) {
     (void)animated;
     if (m_presented != presented)
         return;
@@ -215,8 +207,7 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
         completion();
 }
 
-void ViewController::dismiss(bool animated, std::function<void()> completion)
-{
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (m_presented) {
         dismissPresented(animated, std::move(completion));
         return;
@@ -225,8 +216,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
         presenter->dismissPresented(animated, std::move(completion));
 }
 
-void ViewController::dismissPresented(bool animated, std::function<void()> completion)
-{
+void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
     auto target = m_presented;
     if (!target || target->m_beingDismissed)
         return;
@@ -267,21 +257,21 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     if (target->presentsBySliding()) {
         Rect f = v->frame();
-        View::animate(target->presentationDuration(), [&] { v->setFrame(f.offsetBy(0, f.height())); }, finish);
+        View::animate(
+            target->presentationDuration(), [&] { v->setFrame(f.offsetBy(0, f.height())); }, finish);
     } else {
-        View::animate(target->presentationDuration(), [&] { v->setAlpha(0); }, finish);
+        View::animate(
+            target->presentationDuration(), [&] { v->setAlpha(0); }, finish);
     }
 }
 
-void ViewController::performSegue(const std::string& identifier, const std::shared_ptr<Object>& sender)
-{
+void ViewController::performSegue(const std::string& identifier, const std::shared_ptr<Object>& sender) {
     if (!m_storyboard)
         fnd::fatalError("Receiver (" + className() + ") has no segue with identifier '" + identifier + "'");
     m_storyboard->performSegue(*this, identifier, sender);
 }
 
-std::shared_ptr<Responder> ViewController::nextResponder() const
-{
+std::shared_ptr<Responder> ViewController::nextResponder() const {
     if (m_view) {
         if (auto s = m_view->superview())
             return s;
@@ -291,6 +281,8 @@ std::shared_ptr<Responder> ViewController::nextResponder() const
     return presentingViewController();
 }
 
-std::shared_ptr<Window> ViewController::responderWindow() const { return m_view ? m_view->window() : nullptr; }
+std::shared_ptr<Window> ViewController::responderWindow() const {
+    return m_view ? m_view->window() : nullptr;
+}
 
 } // namespace ui

@@ -30,7 +30,8 @@ public:
 class ViewControllerAnimatedTransitioning {
 public:
     virtual ~ViewControllerAnimatedTransitioning() = default;
-    virtual double transitionDuration(const std::shared_ptr<ViewControllerContextTransitioning>& context) const = 0;
+    virtual double
+    transitionDuration(const std::shared_ptr<ViewControllerContextTransitioning>& context) const = 0;
     virtual void animateTransition(const std::shared_ptr<ViewControllerContextTransitioning>& context) = 0;
 };
 

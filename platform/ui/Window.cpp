@@ -9,41 +9,44 @@
 
 namespace ui {
 
-std::shared_ptr<Window> Window::create() { return create(Screen::main()->bounds()); }
-std::shared_ptr<Window> Window::create(Rect frame) { return std::shared_ptr<Window>(new Window(frame)); }
+std::shared_ptr<Window> Window::create() {
+    return create(Screen::main()->bounds());
+}
+std::shared_ptr<Window> Window::create(Rect frame) {
+    return std::shared_ptr<Window>(new Window(frame));
+}
 
-Window::Window(Rect frame) : View(frame)
-{
+Window::Window(Rect frame) : View(frame) {
     // A new window is hidden until shown.
     layer()->setHidden(true);
 }
 
-std::shared_ptr<Window> Window::window() const
-{
+std::shared_ptr<Window> Window::window() const {
     return std::const_pointer_cast<Window>(std::static_pointer_cast<const Window>(shared_from_this()));
 }
 
-std::shared_ptr<Responder> Window::nextResponder() const { return Application::shared(); }
+std::shared_ptr<Responder> Window::nextResponder() const {
+    return Application::shared();
+}
 
-void Window::registerWithApplication()
-{
+void Window::registerWithApplication() {
     if (m_registered)
         return;
     m_registered = true;
     Application::shared()->addWindow(window());
 }
 
-void Window::setFrame(const Rect& frame) { View::setFrame(frame); }
+void Window::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+}
 
-static void removePresentedViews(const std::shared_ptr<ViewController>& root)
-{
+static void removePresentedViews(const std::shared_ptr<ViewController>& root) {
     for (auto p = root ? root->presentedViewController() : nullptr; p; p = p->presentedViewController())
         if (auto v = p->viewIfLoaded())
             v->removeFromSuperview();
 }
 
-void Window::setRootViewController(std::shared_ptr<ViewController> controller)
-{
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (controller == m_rootViewController)
         return;
     registerWithApplication();
@@ -72,23 +75,22 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     setNeedsLayout();
 }
 
-void Window::makeKeyAndVisible()
-{
+void Window::makeKeyAndVisible() {
     registerWithApplication();
     setHidden(false);
     makeKey();
 }
 
-void Window::makeKey()
-{
+void Window::makeKey() {
     registerWithApplication();
     Application::shared()->setKeyWindow(window());
 }
 
-bool Window::isKeyWindow() const { return Application::shared()->keyWindow().get() == this; }
+bool Window::isKeyWindow() const {
+    return Application::shared()->keyWindow().get() == this;
+}
 
-void Window::setHidden(bool hidden)
-{
+void Window::setHidden(bool hidden) {
     if (hidden == isHidden())
         return;
     registerWithApplication();
@@ -111,8 +113,7 @@ void Window::setHidden(bool hidden)
     }
 }
 
-void Window::sendEvent(const Event& event)
-{
+void Window::sendEvent(const Event& event) {
     if (event.type == EventType::motion) {
         std::shared_ptr<Responder> target = firstResponder();
         if (!target)
@@ -125,8 +126,7 @@ void Window::sendEvent(const Event& event)
         deliverTouches(event);
 }
 
-void Window::deliverTouches(const Event& event)
-{
+void Window::deliverTouches(const Event& event) {
     if (event.touches.empty())
         return;
     auto phase = event.touches.front()->phase;
@@ -184,8 +184,14 @@ void Window::deliverTouches(const Event& event)
             view->touchesMoved(event.touches, event);
         return;
     }
+    // One gesture wins a touch sequence: once a recognizer has begun, those still deciding fail.
+    bool someoneBegan = std::any_of(recognizers.begin(), recognizers.end(), [](const auto& r) {
+        return r->state() == GestureRecognizerState::began || r->state() == GestureRecognizerState::changed;
+    });
     for (const auto& r : recognizers) {
         if (!r->isEnabled())
+            continue;
+        if (someoneBegan && r->state() == GestureRecognizerState::possible)
             continue;
         if (phase == Touch::Phase::cancelled)
             r->touchesCancelled(event.touches, event);

@@ -10,8 +10,7 @@ using namespace ui;
 
 class AnimationTest : public uitest::UiTest {};
 
-TEST_F(AnimationTest, BasicAnimationFillsForwardsAndIsReplacedUnderItsKey)
-{
+TEST_F(AnimationTest, BasicAnimationFillsForwardsAndIsReplacedUnderItsKey) {
     auto layer = Layer::create();
     auto fadeIn = BasicAnimation::create("opacity");
     fadeIn->fromValue = 0.0;
@@ -53,8 +52,7 @@ TEST_F(AnimationTest, BasicAnimationFillsForwardsAndIsReplacedUnderItsKey)
     EXPECT_EQ(stops.back(), false);
 }
 
-TEST_F(AnimationTest, BlockAnimationShowsChangesOnTheClockAndCompletesAtTheEnd)
-{
+TEST_F(AnimationTest, BlockAnimationShowsChangesOnTheClockAndCompletesAtTheEnd) {
     auto view = View::create({0, 0, 100, 100});
     bool done = false;
     View::animate(
@@ -76,16 +74,15 @@ TEST_F(AnimationTest, BlockAnimationShowsChangesOnTheClockAndCompletesAtTheEnd)
     EXPECT_FLOAT_EQ(view->layer()->presentationOpacity(), 0.0f);
 }
 
-TEST_F(AnimationTest, BlockWithNothingToAnimateStillCompletes)
-{
+TEST_F(AnimationTest, BlockWithNothingToAnimateStillCompletes) {
     bool done = false;
-    View::animate(0.25, [] {}, [&](bool) { done = true; });
+    View::animate(
+        0.25, [] {}, [&](bool) { done = true; });
     pump();
     EXPECT_TRUE(done);
 }
 
-TEST_F(AnimationTest, KeyframesFollowRelativeStartsAndDurations)
-{
+TEST_F(AnimationTest, KeyframesFollowRelativeStartsAndDurations) {
     // The shape of the start screen's push: four views slide and fade one after another, then the screen.
     auto group = View::create({0, 500, 100, 40});
     auto name = View::create({0, 100, 100, 40});
@@ -125,12 +122,10 @@ TEST_F(AnimationTest, KeyframesFollowRelativeStartsAndDurations)
     EXPECT_EQ(group->layer()->presentationFrame(), Rect(0, 512, 100, 40));
 }
 
-TEST_F(AnimationTest, KeyframeMidpointsMoveBetweenTheirValues)
-{
+TEST_F(AnimationTest, KeyframeMidpointsMoveBetweenTheirValues) {
     auto view = View::create({0, 0, 10, 10});
-    View::animateKeyframes(1.0, 0, {CalculationMode::cubic}, [&] {
-        View::addKeyframe(0.5, 0.5, [&] { view->setAlpha(0); });
-    });
+    View::animateKeyframes(1.0, 0, {CalculationMode::cubic},
+                           [&] { View::addKeyframe(0.5, 0.5, [&] { view->setAlpha(0); }); });
     advance(0.25);
     EXPECT_FLOAT_EQ(view->layer()->presentationOpacity(), 1.0f); // not started yet
     advance(0.5);
@@ -139,8 +134,7 @@ TEST_F(AnimationTest, KeyframeMidpointsMoveBetweenTheirValues)
     EXPECT_LT(mid, 1.0f);
 }
 
-TEST_F(AnimationTest, KeyframeAnimationInterpolatesArrays)
-{
+TEST_F(AnimationTest, KeyframeAnimationInterpolatesArrays) {
     auto a = KeyframeAnimation::create("frame");
     a->values = {nlohmann::json::array({0, 0, 10, 10}), nlohmann::json::array({10, 20, 10, 10})};
     EXPECT_EQ(a->valueAt(0.5, nullptr), nlohmann::json::array({5.0, 10.0, 10.0, 10.0}));

@@ -1,6 +1,6 @@
+#include "platform/ui/Geometry.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/ShapeLayer.h"
 
@@ -8,8 +8,7 @@
 
 using namespace ui;
 
-TEST(Geometry, EdgesAndInsets)
-{
+TEST(Geometry, EdgesAndInsets) {
     Rect r{10, 20, 300, 50};
     EXPECT_EQ(r.minX(), 10);
     EXPECT_EQ(r.maxX(), 310);
@@ -25,16 +24,14 @@ TEST(Geometry, EdgesAndInsets)
     EXPECT_FALSE(rectFromJson(nlohmann::json::array({1, 2, 3})));
 }
 
-TEST(Color, AlphaIsReplacedNotMultiplied)
-{
+TEST(Color, AlphaIsReplacedNotMultiplied) {
     Color c = Color(1, 0, 0, 0.3).withAlphaComponent(1.0);
     EXPECT_EQ(c, Color(1, 0, 0, 1));
     EXPECT_EQ(Color::red().withAlphaComponent(0.5).alphaComponent(), 0.5);
     EXPECT_EQ(Color::white(0, 0), Color::clear());
 }
 
-TEST(Color, StoryboardForms)
-{
+TEST(Color, StoryboardForms) {
     struct Case {
         nlohmann::json json;
         std::optional<Color> expected;
@@ -43,7 +40,8 @@ TEST(Color, StoryboardForms)
         {"lightGray", Color::lightGray()},
         {"#FF000080", Color(1, 0, 0, 128 / 255.0)},
         {{0, 0.5, 1}, Color(0, 0.5, 1, 1)},
-        {{{"red", 30}, {"green", 62}, {"blue", 79}, {"scale", 255}}, Color(30 / 255.0, 62 / 255.0, 79 / 255.0, 1)},
+        {{{"red", 30}, {"green", 62}, {"blue", 79}, {"scale", 255}},
+         Color(30 / 255.0, 62 / 255.0, 79 / 255.0, 1)},
         {"#GG0000", std::nullopt},
         {"purple-ish", std::nullopt},
         {42, std::nullopt},
@@ -52,8 +50,7 @@ TEST(Color, StoryboardForms)
         EXPECT_EQ(Color::fromJson(c.json), c.expected) << c.json.dump();
 }
 
-TEST(ShapeLayer, EvenOddCutOut)
-{
+TEST(ShapeLayer, EvenOddCutOut) {
     // A rounded cut-out inside an outer rectangle: with even-odd the inside of the cut-out is not filled.
     auto path = BezierPath::roundedRect({60, 100, 200, 200}, 20);
     path.append(BezierPath::rect({-320, -568, 960, 1704}));
@@ -70,8 +67,7 @@ TEST(ShapeLayer, EvenOddCutOut)
     EXPECT_TRUE(mask->fills({160, 200}));
 }
 
-TEST(GradientLayer, DefaultsRunTopToBottom)
-{
+TEST(GradientLayer, DefaultsRunTopToBottom) {
     auto g = GradientLayer::create();
     EXPECT_EQ(g->startPoint(), (Point{0.5, 0}));
     EXPECT_EQ(g->endPoint(), (Point{0.5, 1}));

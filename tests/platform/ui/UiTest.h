@@ -13,8 +13,7 @@ namespace uitest {
 // A test on the manual clock with a key window to put screens in.
 class UiTest : public support::ManualClockTest {
 protected:
-    std::shared_ptr<ui::Window> showWindow(std::shared_ptr<ui::ViewController> root)
-    {
+    std::shared_ptr<ui::Window> showWindow(std::shared_ptr<ui::ViewController> root) {
         auto w = ui::Window::create();
         w->setRootViewController(std::move(root));
         w->makeKeyAndVisible();
@@ -28,8 +27,7 @@ protected:
 // A controller that writes down its lifecycle calls.
 class RecordingController : public ui::ViewController {
 public:
-    static std::shared_ptr<RecordingController> create(std::string name, std::vector<std::string>* log)
-    {
+    static std::shared_ptr<RecordingController> create(std::string name, std::vector<std::string>* log) {
         auto c = std::shared_ptr<RecordingController>(new RecordingController);
         c->m_name = std::move(name);
         c->m_log = log;

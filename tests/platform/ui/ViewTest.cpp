@@ -17,8 +17,7 @@ class Probe : public View {
 public:
     static std::shared_ptr<Probe> create(Rect frame) { return std::shared_ptr<Probe>(new Probe(frame)); }
     void willMoveToWindow(const std::shared_ptr<Window>& w) override { moves.push_back(w ? "in" : "out"); }
-    void setBounds(const Rect& b) override
-    {
+    void setBounds(const Rect& b) override {
         View::setBounds(b);
         ++boundsSets;
     }
@@ -33,8 +32,7 @@ private:
 
 } // namespace
 
-TEST_F(ViewTest, SubviewOrder)
-{
+TEST_F(ViewTest, SubviewOrder) {
     auto parent = View::create({0, 0, 100, 100});
     auto a = View::create(), b = View::create(), c = View::create();
     parent->addSubview(a);
@@ -55,8 +53,7 @@ TEST_F(ViewTest, SubviewOrder)
     EXPECT_EQ(other->superview(), nullptr);
 }
 
-TEST_F(ViewTest, WindowMovesReachEveryDescendant)
-{
+TEST_F(ViewTest, WindowMovesReachEveryDescendant) {
     auto root = ViewController::create();
     auto w = showWindow(root);
     auto container = View::create({0, 0, 10, 10});
@@ -69,8 +66,7 @@ TEST_F(ViewTest, WindowMovesReachEveryDescendant)
     EXPECT_EQ(probe->window(), nullptr);
 }
 
-TEST_F(ViewTest, LayerClassAndBoundsOverride)
-{
+TEST_F(ViewTest, LayerClassAndBoundsOverride) {
     auto probe = Probe::create({0, 0, 320, 568});
     EXPECT_NE(std::dynamic_pointer_cast<ShapeLayer>(probe->layer()), nullptr);
     probe->setBounds({0, 0, 480, 320});
@@ -79,8 +75,7 @@ TEST_F(ViewTest, LayerClassAndBoundsOverride)
     EXPECT_EQ(probe->frame().size, (Size{480, 320}));
 }
 
-TEST_F(ViewTest, HitTestingSkipsHiddenDisabledAndTransparentViews)
-{
+TEST_F(ViewTest, HitTestingSkipsHiddenDisabledAndTransparentViews) {
     auto root = View::create({0, 0, 100, 100});
     auto back = Button::create({0, 0, 100, 100});
     auto front = Button::create({0, 0, 100, 100});
@@ -105,8 +100,7 @@ TEST_F(ViewTest, HitTestingSkipsHiddenDisabledAndTransparentViews)
     EXPECT_EQ(root->hitTest({50, 50}, nullptr), back);
 }
 
-TEST_F(ViewTest, CoordinatesAndAutoresizing)
-{
+TEST_F(ViewTest, CoordinatesAndAutoresizing) {
     auto root = View::create({0, 0, 375, 667});
     auto box = View::create({10, 20, 100, 100});
     auto inner = View::create({5, 5, 10, 10});
@@ -122,8 +116,7 @@ TEST_F(ViewTest, CoordinatesAndAutoresizing)
     EXPECT_EQ(box->frame(), Rect(10, 20, 100, 100));
 }
 
-TEST_F(ViewTest, LayoutRunsOncePerTurnAndOnDemand)
-{
+TEST_F(ViewTest, LayoutRunsOncePerTurnAndOnDemand) {
     auto root = ViewController::create();
     showWindow(root);
     auto probe = Probe::create({0, 0, 10, 10});

@@ -1,0 +1,96 @@
+#include "UiTest.h"
+
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/ScreenDump.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+class AlertTest : public uitest::UiTest {};
+
+static const char identifierKey = 0;
+
+TEST_F(AlertTest, ActionViewsCarryIdentifiersOncePresented) {
+    auto root = ViewController::create();
+    showWindow(root);
+    auto sheet =
+        AlertController::create(std::string("App menu"), std::string(""), AlertControllerStyle::actionSheet);
+    auto refresh = AlertAction::create(std::string("Refresh"), AlertActionStyle::defaultStyle);
+    auto cancel = AlertAction::create(std::string("Cancel"), AlertActionStyle::cancel);
+    refresh->setAssociatedObject(&identifierKey, Value(std::string("reload_button")),
+                                 AssociationPolicy::retain);
+    sheet->addAction(refresh);
+    sheet->addAction(cancel);
+    EXPECT_TRUE(refresh->valueForKey("__representer").isNull());
+    bool presented = false;
+    root->present(sheet, true, [&] {
+        presented = true;
+        // Copy each action's identifier onto the view that shows it.
+        for (const auto& a : sheet->actions()) {
+            auto view = a->valueForKey("__representer").as<View>();
+            ASSERT_TRUE(view);
+            auto id = a->associatedObject(&identifierKey);
+            view->setAccessibilityIdentifier(id.json.is_string() ? std::optional(id.json.get<std::string>())
+                                                                 : std::nullopt);
+        }
+    });
+    advance(0.5);
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(Input::find("reload_button"), refresh->representer());
+    EXPECT_EQ(ScreenDump::dump(), "Window (0, 0, 375, 667) key\n"
+                                  "  View (0, 0, 375, 667)\n"
+                                  "  Alert \"App menu\" style=actionSheet\n"
+                                  "    Action \"Refresh\" #reload_button\n"
+                                  "    Action \"Cancel\" cancel\n");
+}
+
+TEST_F(AlertTest, TapClosesTheAlertThenRunsTheHandler) {
+    auto root = ViewController::create();
+    showWindow(root);
+    auto alert = AlertController::create(std::string("Error"), std::string("Something broke"),
+                                         AlertControllerStyle::alert);
+    std::vector<std::string> events;
+    alert->addAction(AlertAction::create(
+        std::string("Close App"), AlertActionStyle::defaultStyle, [&](const std::shared_ptr<AlertAction>& a) {
+            events.push_back("handler " + *a->title() +
+                             " presented=" + (root->presentedViewController() ? "yes" : "no"));
+        }));
+    auto disabled =
+        AlertAction::create(std::string("Later"), AlertActionStyle::destructive,
+                            [&](const std::shared_ptr<AlertAction>&) { events.push_back("later"); });
+    disabled->setEnabled(false);
+    alert->addAction(disabled);
+    root->present(alert, false);
+    EXPECT_NE(ScreenDump::dump().find("Alert \"Error\" message=\"Something broke\" style=alert\n"
+                                      "    Action \"Close App\"\n"
+                                      "    Action \"Later\" destructive disabled\n"),
+              std::string::npos);
+    // A disabled action takes the tap and does nothing.
+    EXPECT_TRUE(Input::tapAlertAction("Later"));
+    advance(1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(root->presentedViewController(), alert);
+    EXPECT_TRUE(Input::tapAlertAction("Close App"));
+    EXPECT_TRUE(events.empty()); // the alert fades out first
+    advance(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"handler Close App presented=no"}));
+    EXPECT_EQ(ScreenDump::dump().find("Alert"), std::string::npos);
+    EXPECT_FALSE(Input::tapAlertAction("Close App"));
+}
+
+TEST_F(AlertTest, AssociatedObjectsByKeyIdentity) {
+    auto action = AlertAction::create(std::string("x"), AlertActionStyle::defaultStyle);
+    static const char other = 0;
+    action->setAssociatedObject(&identifierKey, Value(std::string("a")), AssociationPolicy::retain);
+    action->setAssociatedObject(&identifierKey, Value(std::string("b")), AssociationPolicy::retain);
+    EXPECT_EQ(action->associatedObject(&identifierKey).json, "b");
+    EXPECT_TRUE(action->associatedObject(&other).isNull());
+    // An assigned (not retained) object goes away with its last owner.
+    auto view = View::create();
+    action->setAssociatedObject(&other, Value(view), AssociationPolicy::assign);
+    EXPECT_EQ(action->associatedObject(&other).as<View>(), view);
+    view.reset();
+    EXPECT_TRUE(action->associatedObject(&other).isNull());
+}

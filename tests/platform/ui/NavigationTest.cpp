@@ -1,0 +1,175 @@
+#include "UiTest.h"
+
+#include "platform/ui/Input.h"
+#include "platform/ui/NavigationController.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+using uitest::RecordingController;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class NavigationTest : public uitest::UiTest {};
+
+// Fades the destination in over 0.7 s, as the start screen's animator does with keyframes.
+class FadeAnimator : public ViewControllerAnimatedTransitioning {
+public:
+    double transitionDuration(const std::shared_ptr<ViewControllerContextTransitioning>&) const override {
+        return 0.7;
+    }
+    void animateTransition(const std::shared_ptr<ViewControllerContextTransitioning>& context) override {
+        auto container = context->containerView();
+        auto from = context->view(TransitionContextKey::from);
+        auto to = context->view(TransitionContextKey::to);
+        container->insertSubview(to, from);
+        to->layer()->setOpacity(0);
+        View::animateKeyframes(
+            0.7, 0, {CalculationMode::cubic},
+            [&] {
+                View::addKeyframe(0.6, 0.4, [&] {
+                    from->layer()->setOpacity(0);
+                    to->layer()->setOpacity(1);
+                });
+            },
+            [context, from](bool) {
+                from->layer()->setOpacity(1);
+                context->completeTransition(!context->transitionWasCancelled());
+            });
+    }
+};
+
+class Delegate : public NavigationControllerDelegate {
+public:
+    std::shared_ptr<ViewControllerAnimatedTransitioning>
+    animationControllerFor(NavigationController&, NavigationControllerOperation operation,
+                           const std::shared_ptr<ViewController>&,
+                           const std::shared_ptr<ViewController>&) override {
+        operations.push_back(operation);
+        return animator;
+    }
+    void didShow(NavigationController&, const std::shared_ptr<ViewController>& vc, bool) override {
+        shown.push_back(vc);
+    }
+    std::shared_ptr<ViewControllerAnimatedTransitioning> animator;
+    std::vector<NavigationControllerOperation> operations;
+    std::vector<std::shared_ptr<ViewController>> shown;
+};
+
+} // namespace
+
+TEST_F(NavigationTest, PushAndPopChangeTheStackAtOnceAndAppearAfterTheSlide) {
+    Log log;
+    auto first = RecordingController::create("first", &log);
+    auto nav = NavigationController::create(first);
+    showWindow(nav);
+    log.clear();
+    auto second = RecordingController::create("second", &log);
+    nav->pushViewController(second, true);
+    EXPECT_EQ(nav->topViewController(), second);
+    EXPECT_EQ(second->navigationController(), nav);
+    EXPECT_EQ(log, (Log{"second.viewDidLoad", "first.viewWillDisappear", "second.viewWillAppear"}));
+    advance(NavigationController::standardTransitionDuration);
+    EXPECT_EQ(log, (Log{"second.viewDidLoad", "first.viewWillDisappear", "second.viewWillAppear",
+                        "first.viewDidDisappear", "second.viewDidAppear"}));
+    EXPECT_EQ(first->view()->superview(), nullptr);
+    log.clear();
+    EXPECT_EQ(nav->popViewController(true), second);
+    advance(NavigationController::standardTransitionDuration);
+    EXPECT_EQ(log, (Log{"second.viewWillDisappear", "first.viewWillAppear", "second.viewDidDisappear",
+                        "first.viewDidAppear"}));
+    EXPECT_EQ(second->parent(), nullptr);
+    EXPECT_EQ(nav->popViewController(true), nullptr); // the root stays
+}
+
+TEST_F(NavigationTest, PushDuringATransitionWaitsForIt) {
+    auto nav = NavigationController::create(ViewController::create());
+    showWindow(nav);
+    auto a = ViewController::create(), b = ViewController::create();
+    nav->pushViewController(a, true);
+    nav->pushViewController(b, true);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 3u);
+    EXPECT_EQ(nav->topViewController(), b);
+}
+
+TEST_F(NavigationTest, DelegateAnimatorRunsTheTransitionOnTheClock) {
+    auto first = ViewController::create();
+    auto nav = NavigationController::create(first);
+    auto delegate = std::make_shared<Delegate>();
+    delegate->animator = std::make_shared<FadeAnimator>();
+    nav->setDelegate(delegate);
+    showWindow(nav);
+    auto second = ViewController::create();
+    nav->pushViewController(second, true);
+    EXPECT_EQ(delegate->operations,
+              (std::vector<NavigationControllerOperation>{NavigationControllerOperation::push}));
+    // The new screen lies below the old one, transparent, until the last keyframe starts at 0.42 s.
+    auto container = first->view()->superview();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->subviews().front(), second->view());
+    advance(0.42);
+    EXPECT_FLOAT_EQ(second->view()->layer()->presentationOpacity(), 0.0f);
+    EXPECT_TRUE(nav->isTransitioning());
+    advance(0.281);
+    EXPECT_FALSE(nav->isTransitioning());
+    EXPECT_FLOAT_EQ(second->view()->layer()->presentationOpacity(), 1.0f);
+    EXPECT_EQ(delegate->shown, (std::vector<std::shared_ptr<ViewController>>{second}));
+    EXPECT_EQ(first->view()->superview(), nullptr);
+}
+
+TEST_F(NavigationTest, EdgeSwipePopsOrCancels) {
+    Log log;
+    auto first = RecordingController::create("first", &log);
+    auto nav = NavigationController::create(first);
+    showWindow(nav);
+    auto second = RecordingController::create("second", &log);
+    nav->pushViewController(second, false);
+    EXPECT_TRUE(nav->interactivePopGestureRecognizer()->isEnabled());
+    log.clear();
+
+    // Abandoned half way: the pushed screen stays, and each side sees its appearance undone.
+    ASSERT_TRUE(Input::edgeSwipeBack(false));
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), second);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(log, (Log{"second.viewWillDisappear", "first.viewWillAppear", "first.viewWillDisappear",
+                        "first.viewDidDisappear", "second.viewWillAppear", "second.viewDidAppear"}));
+    EXPECT_EQ(second->view()->frame().origin.x, 0);
+
+    log.clear();
+    ASSERT_TRUE(Input::edgeSwipeBack(true));
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), first);
+    EXPECT_EQ(log, (Log{"second.viewWillDisappear", "first.viewWillAppear", "second.viewDidDisappear",
+                        "first.viewDidAppear"}));
+
+    // With the recognizer off, the swipe does nothing.
+    nav->pushViewController(second, false);
+    nav->interactivePopGestureRecognizer()->setEnabled(false);
+    Input::edgeSwipeBack(true);
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), second);
+}
+
+TEST_F(NavigationTest, BarShowsTheTopItemWithABackButton) {
+    auto first = ViewController::create();
+    first->setTitle(std::string("First"));
+    auto nav = NavigationController::create(first);
+    showWindow(nav);
+    int taps = 0;
+    first->navigationItem()->setRightBarButtonItem(
+        BarButtonItem::create(Image::create("Help Icon", {24, 24}), BarButtonItemStyle::plain,
+                              [&](const std::shared_ptr<BarButtonItem>&) { ++taps; }));
+    nav->navigationBar()->refresh();
+    EXPECT_TRUE(Input::tapRightBarButton());
+    EXPECT_TRUE(Input::tap("Help Icon"));
+    EXPECT_EQ(taps, 2);
+    EXPECT_FALSE(Input::find("BackButton"));
+    nav->pushViewController(ViewController::create(), false);
+    EXPECT_TRUE(Input::tap("BackButton"));
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), first);
+}
