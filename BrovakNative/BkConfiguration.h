@@ -2,6 +2,7 @@
 
 #include "BrovakNative/WarningsFilter.h"
 #include "platform/foundation/Url.h"
+#include "platform/script/NativeModule.h"
 
 #include <optional>
 #include <string>
@@ -10,8 +11,13 @@
 // The run configuration of the app the host runs, as class-level values: written by the host when
 // an app starts (before its script bridge exists), read on the main queue when the configuration
 // module hands it to the scripts. Nothing clears it; the last started app's values stay.
-class BkConfiguration {
+// As a module, it hands the configuration to the scripts as constants and exports no method.
+class BkConfiguration : public js::NativeModule {
 public:
+    static bool needsMainQueueSetup() { return true; }
+    // Main thread (the module asks for main-queue setup).
+    nlohmann::json exportedConstants() override;
+
     static constexpr std::string_view defaultDatabaseName = "default";
     static constexpr std::string_view defaultFilesDirectoryName = "files/default";
 

@@ -7,15 +7,16 @@
 namespace fnd {
 
 namespace {
+// Never destroyed: threads may read the clock while the process exits.
 std::shared_ptr<Clock>& slot()
 {
-    static std::shared_ptr<Clock> clock = RealClock::create();
-    return clock;
+    static auto* clock = new std::shared_ptr<Clock>(RealClock::create());
+    return *clock;
 }
 std::mutex& slotMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 } // namespace
 

@@ -7,16 +7,17 @@
 namespace fnd {
 
 namespace {
+// Never destroyed: queue threads may still end while the process exits.
 std::mutex& queuesMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 // Loop to queue, so that current() can answer from a worker thread.
 std::vector<std::weak_ptr<DispatchQueue>>& queues()
 {
-    static std::vector<std::weak_ptr<DispatchQueue>> list;
-    return list;
+    static auto* list = new std::vector<std::weak_ptr<DispatchQueue>>;
+    return *list;
 }
 } // namespace
 
@@ -33,14 +34,14 @@ DispatchQueue::~DispatchQueue()
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main()
 {
-    static std::shared_ptr<DispatchQueue> queue(new DispatchQueue("com.apple.main-thread", RunLoop::main()));
-    return queue;
+    static auto* queue = new std::shared_ptr<DispatchQueue>(new DispatchQueue("main", RunLoop::main()));
+    return *queue;
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::global()
 {
-    static std::shared_ptr<DispatchQueue> queue = create("global");
-    return queue;
+    static auto* queue = new std::shared_ptr<DispatchQueue>(create("global"));
+    return *queue;
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::create(std::string label)

@@ -10,15 +10,16 @@ namespace fnd {
 namespace {
 thread_local std::weak_ptr<RunLoop> t_current;
 
+// Process-lifetime and never destroyed: loop threads may still end while the process exits.
 std::mutex& registryMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::set<RunLoop*>& registry()
 {
-    static std::set<RunLoop*> loops;
-    return loops;
+    static auto* loops = new std::set<RunLoop*>;
+    return *loops;
 }
 } // namespace
 
@@ -26,11 +27,9 @@ bool RunLoop::isMainThread() { return gettid() == getpid(); }
 
 std::shared_ptr<RunLoop> RunLoop::main()
 {
-    static std::shared_ptr<RunLoop> loop = [] {
-        auto l = std::shared_ptr<RunLoop>(new RunLoop("main"));
-        return l;
-    }();
-    return loop;
+    // Never destroyed: other threads may post to the main loop while the process exits.
+    static auto* loop = new std::shared_ptr<RunLoop>(new RunLoop("main"));
+    return *loop;
 }
 
 std::shared_ptr<RunLoop> RunLoop::current()
