@@ -162,8 +162,15 @@ void OrviMenu::addAdvancedSettingsActions(const std::shared_ptr<ui::AlertControl
 
 OrviMenu::AlertActionHandler
 OrviMenu::createShowAlertAction(const std::shared_ptr<ui::AlertController>& alert) {
+    // The identifiers are copied on these presentations too, so the advanced sheet's items and the
+    // main sheet shown again after "Back" can be found by them like the first sheet's.
     return [alert](const std::shared_ptr<ui::AlertAction>&) {
-        if (auto presenter = js::presentedViewController())
-            presenter->present(alert, true);
+        if (auto presenter = js::presentedViewController()) {
+            std::weak_ptr<ui::AlertController> weakAlert = alert;
+            presenter->present(alert, true, [weakAlert] {
+                if (auto shown = weakAlert.lock())
+                    applyAccessibilityIdentifiers(*shown);
+            });
+        }
     };
 }

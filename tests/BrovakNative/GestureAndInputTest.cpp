@@ -1,0 +1,128 @@
+#include "BrovakNative/AppPreferences.h"
+#include "platform/script/Bridge.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
+#include "tests/BrovakNative/HostTest.h"
+
+#include <filesystem>
+
+using namespace hosttest;
+
+namespace {
+
+const char* listeningApp = R"JS(
+    new NativeEventEmitter(NativeModules.NativeReloadHandler).addListener('reloadWithState', function (body) {
+        console.log('reloadWithState ' + JSON.stringify(body));
+    });
+    console.log('loaded');
+)JS";
+
+class GestureAndInputTest : public HostTest {
+protected:
+    void startApp(bool gestures = true) {
+        AppPreferences::setAppUrl(server.baseUrl());
+        AppRunner::instance()->start(app(serveScript("/app.js", listeningApp), std::nullopt, gestures));
+        ASSERT_TRUE(waitForConsole("loaded"));
+    }
+    static std::shared_ptr<ui::AlertController> menu() {
+        auto top = ui::Application::shared()->keyWindow()->rootViewController();
+        while (top && top->presentedViewController())
+            top = top->presentedViewController();
+        return std::dynamic_pointer_cast<ui::AlertController>(top);
+    }
+    static ui::Point centre() {
+        auto b = ui::Screen::main()->bounds();
+        return {b.size.width / 2, b.size.height / 2};
+    }
+};
+
+} // namespace
+
+TEST_F(GestureAndInputTest, AThreeFingerTapAsksTheScriptsToReloadWithTheirStateOnce) {
+    startApp();
+    ASSERT_TRUE(ui::Input::threeFingerTap());
+    ASSERT_TRUE(waitForConsole("reloadWithState null"));
+    advance(1);
+    EXPECT_EQ(consoleCount("reloadWithState null"), 1);
+    // One finger is a plain tap, not the gesture.
+    ASSERT_TRUE(ui::Input::tapAt(centre(), 1));
+    advance(1);
+    pump();
+    EXPECT_EQ(consoleCount("reloadWithState null"), 1);
+}
+
+TEST_F(GestureAndInputTest, AThreeFingerLongPressOpensTheMenuOnlyWhenTheFingersLift) {
+    startApp();
+    ASSERT_TRUE(ui::Input::threeFingerPress());
+    advance(2);
+    EXPECT_FALSE(menu());
+    ui::Input::lift();
+    advance(1);
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(menu()->title(), "App menu");
+}
+
+TEST_F(GestureAndInputTest, OneOrTwoFingerLongPressesDoNothing) {
+    startApp();
+    for (int fingers : {1, 2}) {
+        ASSERT_TRUE(ui::Input::longPress(centre(), fingers, 2));
+        advance(1);
+        EXPECT_FALSE(menu()) << fingers << " fingers";
+    }
+}
+
+TEST_F(GestureAndInputTest, WithoutGesturesThreeFingersDoNothing) {
+    startApp(false);
+    ui::Input::threeFingerTap();
+    ui::Input::threeFingerPress();
+    advance(1);
+    ui::Input::lift();
+    advance(1);
+    pump();
+    EXPECT_FALSE(menu());
+    EXPECT_FALSE(consoleHas("reloadWithState null"));
+}
+
+TEST_F(GestureAndInputTest, TheMenuDrivenByTouchClearsDataReloadsAndReturnsHome) {
+    AppPreferences::devMode(true);
+    startApp();
+    support::TempContainer::write(container.path("Documents/files/default/old"), "o");
+
+    ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
+    advance(1);
+    ASSERT_TRUE(menu());
+    ASSERT_TRUE(ui::Input::tapAlertAction("advanced_settings_button"));
+    advance(1);
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(menu()->title(), "Advance settings");
+    ASSERT_TRUE(ui::Input::tapAlertAction("clear_data_button"));
+    advance(1);
+    EXPECT_FALSE(std::filesystem::exists(container.path("Documents/files/default")));
+    ASSERT_TRUE(pumpUntil([&] { return consoleCount("loaded") == 2; }));
+
+    ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tapAlertAction("close_button"));
+    advance(1);
+    EXPECT_FALSE(AppRunner::instance()->getBridge());
+    EXPECT_FALSE(launcherWindow->isHidden());
+    EXPECT_EQ(ui::Application::shared()->keyWindow(), launcherWindow);
+}
+
+TEST_F(GestureAndInputTest, BackFromTheAdvancedSheetAndCancelByTouch) {
+    AppPreferences::devMode(true);
+    startApp();
+    ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
+    advance(1);
+    auto main = menu();
+    ASSERT_TRUE(ui::Input::tapAlertAction("advanced_settings_button"));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tapAlertAction("Back"));
+    advance(1);
+    EXPECT_EQ(menu(), main);
+    ASSERT_TRUE(ui::Input::tapAlertAction("cancel_button"));
+    advance(1);
+    EXPECT_FALSE(menu());
+    EXPECT_TRUE(AppRunner::instance()->getBridge());
+}
