@@ -90,9 +90,8 @@ void Bridge::reload() {
     m_terminate = true;
     m_errorScreen->dismiss();
     setState(State::loading);
-    m_loop->post([weak = weak_from_this(), generation] {
-        auto self = weak.lock();
-        if (!self || self->m_generation != generation)
+    m_loop->post([self = this, weak = weak_from_this(), generation] {
+        if (self->m_generation != generation)
             return;
         self->tearDown();
         self->m_terminate = false;
@@ -110,10 +109,7 @@ void Bridge::invalidate() {
     m_terminate = true;
     setState(State::invalidated);
     m_session->invalidateAndCancel();
-    m_loop->post([weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->tearDown();
-    });
+    m_loop->post([self = this] { self->tearDown(); });
 }
 
 Bridge::State Bridge::state() const {
@@ -147,23 +143,22 @@ std::shared_ptr<NativeModule> Bridge::moduleForName(const std::string& name) con
 }
 
 void Bridge::postToScript(Generation generation, std::function<void(Bridge&)> work) {
-    postToScript(m_loop, weak_from_this(), generation, std::move(work));
+    postToScript(m_loop, this, generation, std::move(work));
 }
 
-void Bridge::postToScript(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_ptr<Bridge> weak,
-                          Generation generation, std::function<void(Bridge&)> work) {
-    loop->post([weak = std::move(weak), generation, work = std::move(work)] {
-        auto self = weak.lock();
-        if (self && self->m_generation == generation && !self->m_invalidated)
-            work(*self);
+void Bridge::postToScript(const std::shared_ptr<fnd::RunLoop>& loop, Bridge* bridge, Generation generation,
+                          std::function<void(Bridge&)> work) {
+    // The loop stops in the bridge's destructor, so a task that runs finds the bridge alive.
+    loop->post([bridge, generation, work = std::move(work)] {
+        if (bridge->m_generation == generation && !bridge->m_invalidated)
+            work(*bridge);
     });
 }
 
 fnd::RunLoop::TimerId Bridge::postAtToScript(Generation generation, fnd::TimePoint due,
                                              std::function<void(Bridge&)> work) {
-    return m_loop->postAt(due, [weak = weak_from_this(), generation, work = std::move(work)] {
-        auto self = weak.lock();
-        if (self && self->m_generation == generation && !self->m_invalidated)
+    return m_loop->postAt(due, [self = this, generation, work = std::move(work)] {
+        if (self->m_generation == generation && !self->m_invalidated)
             work(*self);
     });
 }
@@ -241,11 +236,11 @@ void Bridge::load(Generation generation, const fnd::Url& url) {
                              ": the address is neither http(s) nor a file.");
         return;
     }
-    m_task = m_session->dataTask(url, [loop = m_loop, weak = weak_from_this(), generation,
+    m_task = m_session->dataTask(url, [loop = m_loop, self = this, generation,
                                        url](std::optional<std::vector<std::uint8_t>> data,
                                             std::optional<fnd::UrlResponse> response,
                                             std::optional<fnd::Error> error) {
-        postToScript(loop, weak, generation,
+        postToScript(loop, self, generation,
                      [generation, url, data = std::move(data), response = std::move(response),
                       error = std::move(error)](Bridge& self) mutable {
                          self.m_task = nullptr;
@@ -358,9 +353,8 @@ void Bridge::afterBundle(std::function<void(Bridge&, ScriptContext&)> work) {
 }
 
 void Bridge::enqueueScript(std::string source, std::string sourceURL) {
-    m_loop->post([weak = weak_from_this(), source = std::move(source), sourceURL = std::move(sourceURL)] {
-        auto self = weak.lock();
-        if (!self || self->m_invalidated)
+    m_loop->post([self = this, source = std::move(source), sourceURL = std::move(sourceURL)] {
+        if (self->m_invalidated)
             return;
         self->afterBundle([source, sourceURL](Bridge& bridge, ScriptContext& context) {
             auto failure = context.evaluate(reinterpret_cast<const std::uint8_t*>(source.data()),
@@ -373,10 +367,9 @@ void Bridge::enqueueScript(std::string source, std::string sourceURL) {
 
 void Bridge::enqueueCall(std::string function, nlohmann::json arguments,
                          std::function<void(std::optional<nlohmann::json>)> onResult) {
-    m_loop->post([weak = weak_from_this(), function = std::move(function), arguments = std::move(arguments),
+    m_loop->post([self = this, function = std::move(function), arguments = std::move(arguments),
                   onResult = std::move(onResult)]() mutable {
-        auto self = weak.lock();
-        if (!self || self->m_invalidated)
+        if (self->m_invalidated)
             return;
         self->afterBundle([function, arguments, onResult](Bridge&, ScriptContext& context) {
             auto result = context.call(function, arguments);
@@ -420,11 +413,10 @@ std::shared_ptr<fnd::DispatchQueue> Bridge::queueFor(std::size_t moduleIndex) {
     return slot.queue;
 }
 
-void Bridge::settlePromise(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_ptr<Bridge> weak,
-                           Generation generation, std::uint64_t promiseId, bool resolved,
-                           nlohmann::json value, std::string code, std::string message,
-                           std::optional<fnd::Error> error) {
-    postToScript(loop, std::move(weak), generation,
+void Bridge::settlePromise(const std::shared_ptr<fnd::RunLoop>& loop, Bridge* bridge, Generation generation,
+                           std::uint64_t promiseId, bool resolved, nlohmann::json value, std::string code,
+                           std::string message, std::optional<fnd::Error> error) {
+    postToScript(loop, bridge, generation,
                  [=, value = std::move(value), error = std::move(error)](Bridge& self) {
                      if (self.m_context)
                          self.m_context->settle(promiseId, resolved, value, code, message, error);

@@ -114,11 +114,12 @@ private:
     void tearDown();
     void fail(Generation generation, std::string message, std::vector<StackFrame> frames = {});
     void afterBundle(std::function<void(Bridge&, ScriptContext&)> work);
-    // Runs work on the script thread if the generation is still current. The static form holds the
-    // bridge only weakly until it runs there, so other threads never end the bridge from a callback.
+    // Runs work on the script thread if the generation is still current. Tasks hold the bridge by
+    // plain pointer: its destructor stops the loop, so no task runs after it, and the script thread
+    // never ends up owning the bridge.
     void postToScript(Generation generation, std::function<void(Bridge&)> work);
-    static void postToScript(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_ptr<Bridge> weak,
-                             Generation generation, std::function<void(Bridge&)> work);
+    static void postToScript(const std::shared_ptr<fnd::RunLoop>& loop, Bridge* bridge, Generation generation,
+                             std::function<void(Bridge&)> work);
     fnd::RunLoop::TimerId postAtToScript(Generation generation, fnd::TimePoint due,
                                          std::function<void(Bridge&)> work);
     // Called by the script context: an uncaught script error.
@@ -126,7 +127,7 @@ private:
     void listenerCountChanged(const std::string& module, const std::string& event, int delta);
     std::shared_ptr<fnd::DispatchQueue> queueFor(std::size_t moduleIndex);
     // Any thread.
-    static void settlePromise(const std::shared_ptr<fnd::RunLoop>& loop, std::weak_ptr<Bridge> weak,
+    static void settlePromise(const std::shared_ptr<fnd::RunLoop>& loop, Bridge* bridge,
                               Generation generation, std::uint64_t promiseId, bool resolved,
                               nlohmann::json value, std::string code, std::string message,
                               std::optional<fnd::Error> error);

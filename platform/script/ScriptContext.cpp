@@ -429,24 +429,24 @@ JSValueRef ScriptContext::callModule(std::size_t argc, const JSValueRef argv[], 
         std::uint64_t id = m_nextPromiseId++;
         m_promises.emplace(id, PendingPromise{resolve, reject});
         auto settled = std::make_shared<std::atomic<bool>>(false);
-        auto weak = m_bridge.weak_from_this();
+        auto* bridge = &m_bridge;
         auto loop = m_bridge.m_loop;
         auto generation = m_generation;
-        call.resolve = [loop, weak, generation, id, settled, label](nlohmann::json value) {
+        call.resolve = [loop, bridge, generation, id, settled, label](nlohmann::json value) {
             if (settled->exchange(true)) {
                 log().log(oslog::Level::error, "%{public}@ settled its promise twice; ignored", label);
                 return;
             }
-            Bridge::settlePromise(loop, weak, generation, id, true, std::move(value), {}, {}, std::nullopt);
+            Bridge::settlePromise(loop, bridge, generation, id, true, std::move(value), {}, {}, std::nullopt);
         };
-        call.reject = [loop, weak, generation, id, settled, label](const std::string& code,
-                                                                   const std::string& message,
-                                                                   std::optional<fnd::Error> error) {
+        call.reject = [loop, bridge, generation, id, settled, label](const std::string& code,
+                                                                     const std::string& message,
+                                                                     std::optional<fnd::Error> error) {
             if (settled->exchange(true)) {
                 log().log(oslog::Level::error, "%{public}@ settled its promise twice; ignored", label);
                 return;
             }
-            Bridge::settlePromise(loop, weak, generation, id, false, nullptr, code, message,
+            Bridge::settlePromise(loop, bridge, generation, id, false, nullptr, code, message,
                                   std::move(error));
         };
     }
