@@ -173,3 +173,29 @@ TEST_F(NavigationTest, BarShowsTheTopItemWithABackButton) {
     advance(1);
     EXPECT_EQ(nav->topViewController(), first);
 }
+
+TEST_F(NavigationTest, PopGestureDelegateDecidesWhetherTheSwipeBegins)
+{
+    struct Decider : GestureRecognizerDelegate {
+        bool gestureRecognizerShouldBegin(GestureRecognizer&) override
+        {
+            ++asked;
+            return allow;
+        }
+        int asked = 0;
+        bool allow = false;
+    };
+    auto nav = NavigationController::create(ViewController::create());
+    showWindow(nav);
+    nav->pushViewController(ViewController::create(), false);
+    auto decider = std::make_shared<Decider>();
+    nav->interactivePopGestureRecognizer()->setDelegate(decider);
+    Input::edgeSwipeBack(true);
+    advance(1);
+    EXPECT_EQ(decider->asked, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    decider->allow = true;
+    Input::edgeSwipeBack(true);
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
