@@ -16,9 +16,18 @@ std::shared_ptr<Window> Window::create(Rect frame) {
     return std::shared_ptr<Window>(new Window(frame));
 }
 
-Window::Window(Rect frame) : View(frame) {
+std::shared_ptr<Window> Window::create(const std::shared_ptr<WindowScene>& scene) {
+    return std::shared_ptr<Window>(new Window(scene));
+}
+
+Window::Window(Rect frame) : View(frame), m_scene(WindowScene::main()) {
     // A new window is hidden until shown.
     layer()->setHidden(true);
+}
+
+Window::Window(const std::shared_ptr<WindowScene>& scene)
+    : Window(scene ? scene->screen()->bounds() : Screen::main()->bounds()) {
+    m_scene = scene;
 }
 
 std::shared_ptr<Window> Window::window() const {

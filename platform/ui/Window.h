@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/View.h"
+#include "platform/ui/WindowScene.h"
 
 #include <memory>
 
@@ -21,6 +22,10 @@ public:
     // A window covering the main screen.
     static std::shared_ptr<Window> create();
     static std::shared_ptr<Window> create(Rect frame);
+    // A window on the scene's screen, covering it.
+    static std::shared_ptr<Window> create(const std::shared_ptr<WindowScene>& scene);
+
+    std::shared_ptr<WindowScene> windowScene() const { return m_scene.lock(); }
 
     std::shared_ptr<ViewController> rootViewController() const { return m_rootViewController; }
     // Installs the controller's view to fill the window; on a visible window the old root disappears
@@ -54,6 +59,7 @@ public:
 
 protected:
     explicit Window(Rect frame);
+    explicit Window(const std::shared_ptr<WindowScene>& scene);
 
 private:
     friend class Responder;
@@ -62,6 +68,7 @@ private:
     void deliverTouches(const Event& event);
 
     std::shared_ptr<ViewController> m_rootViewController;
+    std::weak_ptr<WindowScene> m_scene;
     std::weak_ptr<Responder> m_firstResponder;
     double m_windowLevel = WindowLevel::normal;
     std::uint64_t m_orderingStamp = 0;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/WindowScene.h"
+
 using namespace ui;
 
 namespace {
@@ -167,6 +169,29 @@ TEST_F(ApplicationTest, RotationTurnsTheScreenTellsControllersAndPostsTheOrienta
     fnd::NotificationCenter::defaultCenter().removeObserver(id);
 }
 
+TEST_F(ApplicationTest, NotificationCallbacksReachTheDelegateUnchanged) {
+    struct Forwarder : ApplicationDelegate {
+        void didReceiveRemoteNotification(Application&, const nlohmann::json& info,
+                                          std::function<void(BackgroundFetchResult)> handler) override {
+            payload = info;
+            handler(BackgroundFetchResult::newData);
+        }
+        void applicationDidEnterBackground(Application&) override { ++backgrounded; }
+        nlohmann::json payload;
+        int backgrounded = 0;
+    };
+    auto delegate = std::make_shared<Forwarder>();
+    Application::shared()->setDelegate(delegate);
+    std::optional<BackgroundFetchResult> result;
+    Application::shared()->receiveRemoteNotification({{"aps", {{"alert", "hi"}}}},
+                                                     [&](BackgroundFetchResult r) { result = r; });
+    EXPECT_EQ(delegate->payload["aps"]["alert"], "hi");
+    EXPECT_EQ(result, BackgroundFetchResult::newData);
+    Application::shared()->enterBackground();
+    EXPECT_EQ(delegate->backgrounded, 1);
+    EXPECT_EQ(Application::shared()->applicationState(), ApplicationState::background);
+}
+
 TEST(DeviceTest, IdiomVersionAndBattery) {
     auto d = Device::current();
     EXPECT_EQ(d->userInterfaceIdiom(), UserInterfaceIdiom::phone);
@@ -176,4 +201,12 @@ TEST(DeviceTest, IdiomVersionAndBattery) {
     EXPECT_TRUE(d->isSystemVersionAtLeast(12, 4));
     d->setBatteryMonitoringEnabled(true);
     EXPECT_TRUE(d->isBatteryMonitoringEnabled());
+}
+
+TEST(WindowSceneTest, WindowsMadeForTheSceneCoverItsScreen) {
+    auto scene = WindowScene::main();
+    auto w = Window::create(scene);
+    EXPECT_EQ(w->frame(), Screen::main()->bounds());
+    EXPECT_EQ(w->windowScene(), scene);
+    EXPECT_TRUE(w->isHidden());
 }

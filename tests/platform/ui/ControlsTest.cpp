@@ -15,8 +15,7 @@ using namespace ui;
 
 class ControlsTest : public uitest::UiTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         UiTest::SetUp();
         root = ViewController::create();
         showWindow(root);
@@ -24,8 +23,7 @@ protected:
     std::shared_ptr<ViewController> root;
 };
 
-TEST_F(ControlsTest, ButtonTitlesFollowTheState)
-{
+TEST_F(ControlsTest, ButtonTitlesFollowTheState) {
     auto b = Button::create({0, 0, 100, 44});
     b->setTitle(std::string("Next"), ControlState::normal);
     EXPECT_EQ(b->title(ControlState::highlighted), "Next"); // falls back to normal
@@ -39,15 +37,16 @@ TEST_F(ControlsTest, ButtonTitlesFollowTheState)
     EXPECT_EQ(b->layer()->cornerRadius(), 22);
 }
 
-TEST_F(ControlsTest, TouchUpInsideOnlyWhenTheFingerLiftsInside)
-{
+TEST_F(ControlsTest, TouchUpInsideOnlyWhenTheFingerLiftsInside) {
     auto b = Button::create({0, 100, 100, 44});
     b->setTitle(std::string("Go"), ControlState::normal);
     root->view()->addSubview(b);
     std::vector<std::string> events;
     b->addTarget([&](const std::shared_ptr<Control>&) { events.push_back("down"); }, ControlEvent::touchDown);
-    b->addTarget([&](const std::shared_ptr<Control>&) { events.push_back("up inside"); }, ControlEvent::touchUpInside);
-    b->addTarget([&](const std::shared_ptr<Control>&) { events.push_back("up outside"); }, ControlEvent::touchUpOutside);
+    b->addTarget([&](const std::shared_ptr<Control>&) { events.push_back("up inside"); },
+                 ControlEvent::touchUpInside);
+    b->addTarget([&](const std::shared_ptr<Control>&) { events.push_back("up outside"); },
+                 ControlEvent::touchUpOutside);
     Input::press({50, 120});
     EXPECT_TRUE(b->isHighlighted());
     Input::moveTo({50, 300});
@@ -59,8 +58,7 @@ TEST_F(ControlsTest, TouchUpInsideOnlyWhenTheFingerLiftsInside)
     EXPECT_FALSE(Input::tap("Go"));
 }
 
-TEST_F(ControlsTest, SwitchFlipsOnTapAndSendsValueChanged)
-{
+TEST_F(ControlsTest, SwitchFlipsOnTapAndSendsValueChanged) {
     auto s = Switch::create({0, 100, 51, 31});
     s->setAccessibilityIdentifier(std::string("dev"));
     root->view()->addSubview(s);
@@ -75,8 +73,7 @@ TEST_F(ControlsTest, SwitchFlipsOnTapAndSendsValueChanged)
     EXPECT_EQ(changes, 2); // set in code: no action
 }
 
-TEST_F(ControlsTest, StackViewArrangesShownViewsWithSpacing)
-{
+TEST_F(ControlsTest, StackViewArrangesShownViewsWithSpacing) {
     auto stack = StackView::create({0, 0, 200, 300});
     stack->setAxis(LayoutAxis::vertical);
     stack->setSpacing(10);
@@ -90,8 +87,7 @@ TEST_F(ControlsTest, StackViewArrangesShownViewsWithSpacing)
     EXPECT_EQ(c->frame(), Rect(0, 50, 200, 20));
 }
 
-TEST_F(ControlsTest, ImagesAreFoundByNameInThePackage)
-{
+TEST_F(ControlsTest, ImagesAreFoundByNameInThePackage) {
     auto bundle = fnd::Bundle::create(ORVI_UI_FIXTURES);
     auto icon = Image::named("Help Icon", *bundle);
     ASSERT_TRUE(icon);
@@ -105,8 +101,7 @@ TEST_F(ControlsTest, ImagesAreFoundByNameInThePackage)
     EXPECT_EQ(ImageView::create(icon)->intrinsicContentSize(), (Size{24, 20}));
 }
 
-TEST_F(ControlsTest, PageControlsTakeTheAppearanceProxyAtCreation)
-{
+TEST_F(ControlsTest, PageControlsTakeTheAppearanceProxyAtCreation) {
     auto before = PageControl::create();
     PageControl::appearance().pageIndicatorTintColor = Color::gray();
     PageControl::appearance().currentPageIndicatorTintColor = Color::white();
@@ -118,8 +113,7 @@ TEST_F(ControlsTest, PageControlsTakeTheAppearanceProxyAtCreation)
     EXPECT_EQ(after->backgroundColor(), Color::clear());
 }
 
-TEST_F(ControlsTest, NavigationBarBackgroundAndLargeTitles)
-{
+TEST_F(ControlsTest, NavigationBarBackgroundAndLargeTitles) {
     auto nav = NavigationController::create(ViewController::create());
     auto bar = nav->navigationBar();
     EXPECT_FALSE(bar->backgroundImage(BarMetrics::defaultMetrics));

@@ -174,11 +174,9 @@ TEST_F(NavigationTest, BarShowsTheTopItemWithABackButton) {
     EXPECT_EQ(nav->topViewController(), first);
 }
 
-TEST_F(NavigationTest, PopGestureDelegateDecidesWhetherTheSwipeBegins)
-{
+TEST_F(NavigationTest, PopGestureDelegateDecidesWhetherTheSwipeBegins) {
     struct Decider : GestureRecognizerDelegate {
-        bool gestureRecognizerShouldBegin(GestureRecognizer&) override
-        {
+        bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
             ++asked;
             return allow;
         }

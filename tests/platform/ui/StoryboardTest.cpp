@@ -82,6 +82,7 @@ TEST_F(StoryboardTest, SegueAlertAndInputThroughTheScreenDump) {
                                    "      Label \"Samples\" (86, 0, 203, 44)\n";
     EXPECT_EQ(ScreenDump::dump(), listScreen);
 
+    EXPECT_EQ(Input::find("openButton"), Input::find("open_button")); // by outlet name too
     ASSERT_TRUE(Input::tap("open_button"));
     advance(1);
     const std::string detailScreen = "Window (0, 0, 375, 667) key\n"
