@@ -269,9 +269,21 @@ bool Input::swipePage(bool forward, bool complete) {
     if (!found)
         return false;
     auto pager = std::static_pointer_cast<PageViewController>(found->owningViewController());
-    return pager->swipe(forward ? PageViewControllerNavigationDirection::forward
-                                : PageViewControllerNavigationDirection::reverse,
-                        complete);
+    auto scroll = pager->scrollView();
+    if (!scroll || !isVisible(*scroll))
+        return false;
+    // A drag across the pages: past half the width completes the turn, a short one springs back.
+    Rect b = scroll->bounds();
+    double w = b.width();
+    double y = b.origin.y + b.height() / 2;
+    double startX = b.origin.x + (forward ? w * 0.9 : w * 0.1);
+    double distance = complete ? w * 0.7 : w * 0.2;
+    double endX = forward ? startX - distance : startX + distance;
+    auto window = scroll->window();
+    Point from = screenPoint(window, scroll->convert(Point{startX, y}, nullptr));
+    Point to = screenPoint(window, scroll->convert(Point{endX, y}, nullptr));
+    auto before = pager->viewControllers();
+    return drag(from, to, 6) && (!complete || pager->viewControllers() != before);
 }
 
 static std::shared_ptr<TextField> focusedField() {

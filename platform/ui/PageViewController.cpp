@@ -3,6 +3,7 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -25,6 +26,53 @@ private:
     explicit PageContainerView(Rect frame) : View(frame) {}
 };
 
+// The pager's scroll view: a horizontal drag turns the page.
+class PagerScrollView : public ScrollView {
+public:
+    static std::shared_ptr<PagerScrollView> create(Rect frame, std::weak_ptr<PageViewController> pager) {
+        auto v = std::shared_ptr<PagerScrollView>(new PagerScrollView(frame));
+        v->m_pager = std::move(pager);
+        return v;
+    }
+    void touchesBegan(const Touches& touches, const Event&) override {
+        m_start = touches.front()->location(this);
+        m_swiping = false;
+        m_direction.reset();
+    }
+    void touchesMoved(const Touches& touches, const Event&) override {
+        auto pager = m_pager.lock();
+        if (!pager || touches.empty())
+            return;
+        double dx = touches.front()->location(this).x - m_start.x;
+        if (!m_direction && std::abs(dx) >= 10) {
+            m_direction = dx < 0 ? PageViewControllerNavigationDirection::forward
+                                 : PageViewControllerNavigationDirection::reverse;
+            m_swiping = pager->beginSwipe(*m_direction);
+        }
+    }
+    void touchesEnded(const Touches& touches, const Event&) override {
+        auto pager = m_pager.lock();
+        if (!pager || !m_swiping || touches.empty())
+            return;
+        m_swiping = false;
+        double dx = touches.front()->location(this).x - m_start.x;
+        bool sameWay = (*m_direction == PageViewControllerNavigationDirection::forward) == (dx < 0);
+        pager->finishSwipe(sameWay && std::abs(dx) > bounds().width() / 2);
+    }
+    void touchesCancelled(const Touches&, const Event&) override {
+        if (auto pager = m_pager.lock(); pager && m_swiping)
+            pager->finishSwipe(false);
+        m_swiping = false;
+    }
+
+private:
+    explicit PagerScrollView(Rect frame) : ScrollView(frame) {}
+    std::weak_ptr<PageViewController> m_pager;
+    Point m_start;
+    bool m_swiping = false;
+    std::optional<PageViewControllerNavigationDirection> m_direction;
+};
+
 } // namespace
 
 std::shared_ptr<PageViewController>
@@ -39,7 +87,8 @@ PageViewController::create(PageViewControllerTransitionStyle style,
 void PageViewController::loadView() {
     auto root = PageContainerView::create(Screen::main()->bounds());
     root->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
-    m_scrollView = ScrollView::create(root->bounds());
+    m_scrollView = PagerScrollView::create(root->bounds(),
+                                           std::static_pointer_cast<PageViewController>(shared_from_this()));
     m_scrollView->setPagingEnabled(true);
     root->addSubview(m_scrollView);
     std::weak_ptr<PageViewController> weak = std::static_pointer_cast<PageViewController>(shared_from_this());
@@ -146,8 +195,15 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
 }
 
 bool PageViewController::swipe(PageViewControllerNavigationDirection direction, bool complete) {
+    if (!beginSwipe(direction))
+        return false;
+    finishSwipe(complete);
+    return true;
+}
+
+bool PageViewController::beginSwipe(PageViewControllerNavigationDirection direction) {
     auto ds = dataSource();
-    if (!ds || m_pages.empty())
+    if (!ds || m_pages.empty() || m_pending)
         return false;
     auto current = m_pages.front();
     auto pending = direction == PageViewControllerNavigationDirection::forward
@@ -155,14 +211,22 @@ bool PageViewController::swipe(PageViewControllerNavigationDirection direction, 
                        : ds->viewControllerBefore(*this, current);
     if (!pending)
         return false;
-    auto previous = m_pages;
+    m_pending = pending;
     if (auto d = delegate())
         d->willTransitionTo(*this, {pending});
+    return true;
+}
+
+void PageViewController::finishSwipe(bool complete) {
+    auto pending = std::move(m_pending);
+    m_pending.reset();
+    if (!pending)
+        return;
+    auto previous = m_pages;
     if (complete)
         show({pending});
     if (auto d = delegate())
         d->didFinishAnimating(*this, true, previous, complete);
-    return true;
 }
 
 } // namespace ui

@@ -82,8 +82,12 @@ public:
                             std::function<void(bool finished)> completion = {});
 
     // A swipe to the next (forward) or previous page that lifts past half way (complete) or goes back.
-    // False when there is no page that way, in which case nothing is reported.
+    // False when there is no page that way, in which case nothing is reported. A horizontal drag on the
+    // scroll view does the same: the delegate hears willTransitionTo as the drag starts and
+    // didFinishAnimating when the finger lifts.
     bool swipe(PageViewControllerNavigationDirection direction, bool complete);
+    bool beginSwipe(PageViewControllerNavigationDirection direction);
+    void finishSwipe(bool complete);
 
     std::shared_ptr<ScrollView> scrollView() const { return m_scrollView; }
     std::shared_ptr<PageControl> pageControl() const { return m_pageControl; }
@@ -107,6 +111,7 @@ private:
     std::vector<std::shared_ptr<ViewController>> m_pages;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<PageControl> m_pageControl;
+    std::shared_ptr<ViewController> m_pending;
 };
 
 } // namespace ui
