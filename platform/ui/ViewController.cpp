@@ -145,6 +145,14 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
                              std::function<void()> completion) {
     if (!controller)
         return;
+    // A child presents through the controller at the top of its containment (the presentation
+    // context), so that the chain of presented controllers starts at the window's root.
+    if (auto p = parent()) {
+        while (p->parent())
+            p = p->parent();
+        p->present(controller, animated, std::move(completion));
+        return;
+    }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     if (m_presented) {
         logPlatform("Attempt to present " + controller->className() + " on " + className() +

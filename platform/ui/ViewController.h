@@ -84,8 +84,10 @@ public:
     std::shared_ptr<NavigationController> navigationController() const;
 
     // Modal presentation. The presented controller's view covers the window; `completion` runs when the
-    // presentation has finished (after its animation when animated). Presenting from a controller that
-    // already presents one, or whose view is in no window, is refused with a log line.
+    // presentation has finished (after its animation when animated). A child controller presents through
+    // the top of its containment (a navigation controller, say), which becomes the presenting controller.
+    // Presenting from a controller that already presents one, or whose view is in no window, is refused
+    // with a log line.
     virtual void present(const std::shared_ptr<ViewController>& controller, bool animated,
                          std::function<void()> completion = {});
     // Dismisses the controller this one presents (and everything above it), or, when it presents none,

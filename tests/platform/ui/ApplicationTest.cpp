@@ -76,7 +76,7 @@ TEST_F(ApplicationTest, LaunchLoadsTheMainInterfaceAndTapsReachTheTopScreen) {
     ASSERT_TRUE(list && detail);
     ASSERT_TRUE(Input::tapAt({30, 140}));
     advance(1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(detail->presentedViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(nav->presentedViewController()));
     EXPECT_EQ(std::count(list->events.begin(), list->events.end(), "onOpenPressed"), 1);
 }
 

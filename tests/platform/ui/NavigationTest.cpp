@@ -197,3 +197,17 @@ TEST_F(NavigationTest, PopGestureDelegateDecidesWhetherTheSwipeBegins) {
     advance(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
+
+TEST_F(NavigationTest, AScreenInTheStackPresentsThroughTheNavigationController) {
+    auto top = ViewController::create();
+    auto nav = NavigationController::create(top);
+    showWindow(nav);
+    auto modal = ViewController::create();
+    top->present(modal, false);
+    EXPECT_EQ(nav->presentedViewController(), modal);
+    EXPECT_EQ(modal->presentingViewController(), nav);
+    EXPECT_EQ(nav->visibleViewController(), modal);
+    top->dismiss(false); // nothing presented by the child itself: its presenter's chain is untouched
+    modal->dismiss(false);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+}
