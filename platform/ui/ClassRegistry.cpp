@@ -55,6 +55,15 @@ std::shared_ptr<Object> ClassRegistry::instantiate(const std::string& name) cons
     return info->factory();
 }
 
+std::shared_ptr<Object> ClassRegistry::instantiate(const std::string& name, const Coder& coder) const {
+    const auto* info = find(name);
+    if (!info)
+        return nullptr;
+    if (info->coderFactory)
+        return info->coderFactory(coder);
+    return info->factory ? info->factory() : nullptr;
+}
+
 bool ClassRegistry::inherits(const std::string& name, const std::string& ancestor) const {
     std::string current = name;
     for (int i = 0; i < 64 && !current.empty(); ++i) {

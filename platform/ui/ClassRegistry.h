@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Coder.h"
 #include "platform/ui/Object.h"
 
 #include <functional>
@@ -19,6 +20,8 @@ namespace ui {
 class ClassRegistry {
 public:
     using Factory = std::function<std::shared_ptr<Object>()>;
+    // Made from a storyboard node (the platform's decoding initialiser); null when it cannot be decoded.
+    using CoderFactory = std::function<std::shared_ptr<Object>(const Coder& coder)>;
     using Setter = std::function<bool(Object& object, const Value& value)>;
     using Getter = std::function<Value(const Object& object)>;
     using Invoker = std::function<void(Object& object, const std::shared_ptr<Object>& sender)>;
@@ -27,6 +30,7 @@ public:
         std::string name;
         std::string superclass;
         Factory factory;
+        CoderFactory coderFactory;
         std::function<bool(const Object&)> isInstance;
         std::map<std::string, Setter> setters;
         std::map<std::string, Getter> getters;
@@ -82,6 +86,14 @@ public:
 
     // Registers (or extends) class `name`, a subclass of `superclass` ("" for a root). `factory` makes a
     // new instance; without one the class cannot be instantiated by name (interfaces, abstract bases).
+    // The same, for a class that storyboards make through its decoding initialiser.
+    template <class T>
+    Builder<T> registerClass(const std::string& name, const std::string& superclass, CoderFactory factory) {
+        auto builder = registerClass<T>(name, superclass, Factory{});
+        m_classes[name]->coderFactory = std::move(factory);
+        return builder;
+    }
+
     template <class T>
     Builder<T> registerClass(const std::string& name, const std::string& superclass, Factory factory = {}) {
         ClassInfo& info = add(name, superclass, std::type_index(typeid(T)));
@@ -98,8 +110,10 @@ public:
 
     const ClassInfo* find(const std::string& name) const;
     bool isRegistered(const std::string& name) const { return find(name) != nullptr; }
-    // A new instance of the class of that name, or null when it is unknown or has no factory.
+    // A new instance of the class of that name, or null when it is unknown or has no factory. With a
+    // coder, the decoding factory is preferred.
     std::shared_ptr<Object> instantiate(const std::string& name) const;
+    std::shared_ptr<Object> instantiate(const std::string& name, const Coder& coder) const;
     // True when class `name` is `ancestor` or inherits from it.
     bool inherits(const std::string& name, const std::string& ancestor) const;
 

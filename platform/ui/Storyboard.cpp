@@ -203,10 +203,13 @@ void Storyboard::applyProperties(Object& object, const nlohmann::json& node, con
 std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index) {
     const auto& scene = m_scenes[index];
     const auto className = scene["class"].get<std::string>();
-    auto object = ClassRegistry::shared().instantiate(className);
-    if (!object)
+    if (!ClassRegistry::shared().isRegistered(className))
         fault("unknown class '" + className + "' in scene '" + scene.value("id", std::to_string(index)) +
               "'");
+    auto object = ClassRegistry::shared().instantiate(className, Coder(scene));
+    if (!object)
+        fault("scene '" + scene.value("id", std::to_string(index)) + "' (" + className +
+              ") could not be decoded");
     auto vc = std::dynamic_pointer_cast<ViewController>(object);
     if (!vc)
         fault("class '" + className + "' of scene '" + scene.value("id", std::to_string(index)) +
@@ -222,9 +225,9 @@ std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index) 
     std::map<std::string, std::shared_ptr<Object>> ids{{"self", vc}};
     for (const auto& node : scene.value("objects", nlohmann::json::array())) {
         auto cls = node.value("class", std::string());
-        auto obj = ClassRegistry::shared().instantiate(cls);
+        auto obj = ClassRegistry::shared().instantiate(cls, Coder(node));
         if (!obj)
-            fault("unknown class '" + cls + "' of a scene object");
+            fault("unknown class '" + cls + "' of a scene object, or it could not be decoded");
         applyProperties(*obj, node, "object '" + node.value("id", cls) + "'");
         vc->m_sceneObjects.push_back(obj);
         ids[node.value("id", cls)] = obj;
@@ -258,10 +261,12 @@ std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
     if (!node.is_object())
         fault("a view node must be an object");
     auto cls = node.value("class", std::string("View"));
-    auto object = ClassRegistry::shared().instantiate(cls);
+    if (!ClassRegistry::shared().isRegistered(cls))
+        fault("unknown view class '" + cls + "'");
+    auto object = ClassRegistry::shared().instantiate(cls, Coder(node));
     auto view = std::dynamic_pointer_cast<View>(object);
     if (!view)
-        fault("'" + cls + "' is not a view class");
+        fault("'" + cls + "' is not a view class, or it could not be decoded");
     if (node.contains("frame")) {
         auto frame = rectFromJson(node["frame"]);
         if (!frame)
@@ -357,8 +362,8 @@ void Storyboard::loadSceneView(ViewController& controller) {
     }
     for (const auto& node : scene.value("gestureRecognizers", nlohmann::json::array())) {
         auto cls = node.value("class", std::string("TapGestureRecognizer"));
-        auto recognizer =
-            std::dynamic_pointer_cast<GestureRecognizer>(ClassRegistry::shared().instantiate(cls));
+        auto recognizer = std::dynamic_pointer_cast<GestureRecognizer>(
+            ClassRegistry::shared().instantiate(cls, Coder(node)));
         auto view = ids.find(node.value("view", std::string()));
         if (!recognizer || view == ids.end() || !std::dynamic_pointer_cast<View>(view->second))
             fault("gesture recognizer '" + cls + "' needs a recognizer class and a view");

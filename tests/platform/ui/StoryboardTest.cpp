@@ -210,3 +210,43 @@ TEST_F(StoryboardTest, PagerSwipesTellTheDelegate) {
     EXPECT_TRUE(std::dynamic_pointer_cast<ScrollView>(subs[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<PageControl>(subs[1]));
 }
+
+namespace {
+
+// Rounded to half its height when it is made, from the height it is decoded with.
+class RoundButton : public Button {
+public:
+    static std::shared_ptr<RoundButton> create(const Coder& coder) {
+        if (coder.decode("broken") == true)
+            return nullptr;
+        return std::shared_ptr<RoundButton>(new RoundButton(coder.frame()));
+    }
+
+private:
+    explicit RoundButton(Rect frame) : Button(frame) { layer()->setCornerRadius(frame.height() / 2); }
+};
+
+} // namespace
+
+TEST_F(StoryboardTest, ViewsAreDecodedWithTheirStoryboardFrame) {
+    ClassRegistry::shared()
+        .registerClass<RoundButton>("RoundButton", "Button", ClassRegistry::CoderFactory([](const Coder& c) {
+                                        return RoundButton::create(c);
+                                    }))
+        .property("broken", [](RoundButton&, const Value&) {});
+    auto board = Storyboard::fromJson("Round", nlohmann::json::parse(R"({"scenes": [
+        {"id": "a", "class": "ViewController", "storyboardIdentifier": "A",
+         "view": {"subviews": [{"class": "RoundButton", "id": "go", "frame": [0, 0, 100, 44], "accessibilityIdentifier": "go"}]}},
+        {"id": "b", "class": "ViewController", "storyboardIdentifier": "B",
+         "view": {"subviews": [{"class": "RoundButton", "broken": true}]}}]})"));
+    ASSERT_TRUE(board);
+    auto a = board->instantiateViewController("A");
+    showWindow(a);
+    auto go = Input::find("go");
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->layer()->cornerRadius(), 22);
+    go->setFrame({0, 0, 100, 60});
+    EXPECT_EQ(go->layer()->cornerRadius(), 22);
+    auto b = board->instantiateViewController("B");
+    EXPECT_DEATH(b->loadViewIfNeeded(), "could not be decoded");
+}
