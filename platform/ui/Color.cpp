@@ -64,16 +64,19 @@ std::optional<Color> Color::fromJson(const nlohmann::json& j) {
         return Color(c[0], c[1], c[2], c[3]);
     }
     if (j.is_object()) {
-        double scale = j.value("scale", 1.0);
+        auto number = [&](const char* key, double fallback) {
+            return j.contains(key) && j[key].is_number() ? j[key].get<double>() : fallback;
+        };
+        double scale = number("scale", 1.0);
         if (scale <= 0)
             return std::nullopt;
         if (j.contains("white") && j["white"].is_number())
-            return Color::white(j["white"].get<double>() / scale, j.value("alpha", 1.0));
+            return Color::white(j["white"].get<double>() / scale, number("alpha", 1.0));
         for (const char* k : {"red", "green", "blue"})
             if (!j.contains(k) || !j[k].is_number())
                 return std::nullopt;
         return Color(j["red"].get<double>() / scale, j["green"].get<double>() / scale,
-                     j["blue"].get<double>() / scale, j.value("alpha", 1.0));
+                     j["blue"].get<double>() / scale, number("alpha", 1.0));
     }
     return std::nullopt;
 }

@@ -201,6 +201,10 @@ void Storyboard::applyProperties(Object& object, const nlohmann::json& node, con
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index) {
+    return guarded([&] { return instantiateSceneUnguarded(index); });
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiateSceneUnguarded(std::size_t index) {
     const auto& scene = m_scenes[index];
     const auto className = scene["class"].get<std::string>();
     if (!ClassRegistry::shared().isRegistered(className))
@@ -331,6 +335,10 @@ std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
 }
 
 void Storyboard::loadSceneView(ViewController& controller) {
+    guarded([&] { loadSceneViewUnguarded(controller); });
+}
+
+void Storyboard::loadSceneViewUnguarded(ViewController& controller) {
     const auto& scene = m_scenes.at(std::size_t(controller.m_sceneIndex));
     auto self = std::static_pointer_cast<ViewController>(controller.shared_from_this());
     std::map<std::string, std::shared_ptr<Object>> ids{{"self", self}};
@@ -453,6 +461,11 @@ void Storyboard::loadSceneView(ViewController& controller) {
 
 void Storyboard::performSegue(ViewController& source, const std::string& identifier,
                               const std::shared_ptr<Object>& sender) {
+    guarded([&] { performSegueUnguarded(source, identifier, sender); });
+}
+
+void Storyboard::performSegueUnguarded(ViewController& source, const std::string& identifier,
+                                       const std::shared_ptr<Object>& sender) {
     const auto& scene = m_scenes.at(std::size_t(source.m_sceneIndex));
     for (const auto& segue : scene.value("segues", nlohmann::json::array())) {
         if (segue.value("identifier", std::string()) != identifier)

@@ -70,6 +70,19 @@ public:
 private:
     Storyboard() = default;
     std::shared_ptr<ViewController> instantiateScene(std::size_t index);
+    std::shared_ptr<ViewController> instantiateSceneUnguarded(std::size_t index);
+    void loadSceneViewUnguarded(ViewController& controller);
+    void performSegueUnguarded(ViewController& source, const std::string& identifier,
+                               const std::shared_ptr<Object>& sender);
+    // Values of the wrong type inside a scene end the program with the storyboard's name, not with an
+    // exception from the JSON reader.
+    template <class F> auto guarded(F&& f) const -> decltype(f()) {
+        try {
+            return f();
+        } catch (const nlohmann::json::exception& e) {
+            fault(std::string("malformed storyboard (") + e.what() + ")");
+        }
+    }
     std::shared_ptr<View> buildView(const nlohmann::json& node,
                                     std::map<std::string, std::shared_ptr<Object>>& ids,
                                     ViewController& owner);

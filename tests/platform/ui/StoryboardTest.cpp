@@ -250,3 +250,12 @@ TEST_F(StoryboardTest, ViewsAreDecodedWithTheirStoryboardFrame) {
     auto b = board->instantiateViewController("B");
     EXPECT_DEATH(b->loadViewIfNeeded(), "could not be decoded");
 }
+
+TEST_F(StoryboardTest, ValuesOfTheWrongTypeAreAPackagingFault) {
+    auto board = Storyboard::fromJson("Typed", nlohmann::json::parse(R"({"scenes": [
+        {"id": "a", "class": "NavigationController", "storyboardIdentifier": "A", "rootViewController": 7}]})"));
+    ASSERT_TRUE(board);
+    EXPECT_DEATH(board->instantiateViewController("A"), "Storyboard 'Typed': malformed storyboard");
+    EXPECT_FALSE(
+        Color::fromJson({{"red", 1}, {"green", 0}, {"blue", 0}, {"alpha", "opaque"}})->alphaComponent() != 1);
+}
