@@ -183,6 +183,13 @@ TEST_F(StoryboardTest, PrototypeCellsAndRowTapsThroughInput) {
     // The finger down highlights the row; lifting it takes the highlight off.
     EXPECT_EQ(cell->highlights, (std::vector<bool>{true, false}));
     EXPECT_EQ(table->tableView()->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    // A background view sits behind the rows, the size of the table, and takes no touches.
+    auto background = View::create();
+    table->tableView()->setBackgroundView(background);
+    EXPECT_EQ(table->tableView()->subviews().front(), background);
+    EXPECT_EQ(background->frame(), table->tableView()->bounds());
+    EXPECT_TRUE(Input::tapRow(0));
+    EXPECT_EQ(table->selected.back(), 0);
 }
 
 TEST_F(StoryboardTest, PagerSwipesTellTheDelegate) {
@@ -256,6 +263,6 @@ TEST_F(StoryboardTest, ValuesOfTheWrongTypeAreAPackagingFault) {
         {"id": "a", "class": "NavigationController", "storyboardIdentifier": "A", "rootViewController": 7}]})"));
     ASSERT_TRUE(board);
     EXPECT_DEATH(board->instantiateViewController("A"), "Storyboard 'Typed': malformed storyboard");
-    EXPECT_FALSE(
-        Color::fromJson({{"red", 1}, {"green", 0}, {"blue", 0}, {"alpha", "opaque"}})->alphaComponent() != 1);
+    // A colour component of the wrong type falls back to its default instead of throwing.
+    EXPECT_EQ(Color::fromJson({{"red", 1}, {"green", 0}, {"blue", 0}, {"alpha", "opaque"}}), Color::red());
 }
