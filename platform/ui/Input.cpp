@@ -12,6 +12,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace ui {
@@ -209,7 +210,16 @@ bool Input::tapRow(int row, int section) {
     if (!table)
         return false;
     auto cell = table->cellForRow({section, row});
-    return cell && tap(std::static_pointer_cast<View>(cell));
+    if (!cell)
+        return false;
+    // A row out of sight is scrolled to first, as a finger would.
+    Rect visible = table->bounds();
+    Rect f = cell->frame();
+    if (f.minY() < visible.minY() || f.maxY() > visible.maxY()) {
+        double maxOffset = std::max(0.0, table->contentSize().height - visible.height());
+        table->setContentOffset({visible.origin.x, std::clamp(f.minY(), 0.0, maxOffset)});
+    }
+    return tap(std::static_pointer_cast<View>(cell));
 }
 
 bool Input::tapRightBarButton() {

@@ -190,6 +190,13 @@ TEST_F(StoryboardTest, PrototypeCellsAndRowTapsThroughInput) {
     EXPECT_EQ(background->frame(), table->tableView()->bounds());
     EXPECT_TRUE(Input::tapRow(0));
     EXPECT_EQ(table->selected.back(), 0);
+    // A row below the screen is scrolled into view before the tap.
+    table->names.assign(30, "Row");
+    table->names[25] = "Twenty-five";
+    table->tableView()->reloadData();
+    EXPECT_TRUE(Input::tapRow(25));
+    EXPECT_EQ(table->selected.back(), 25);
+    EXPECT_GT(table->tableView()->contentOffset().y, 0);
 }
 
 TEST_F(StoryboardTest, PagerSwipesTellTheDelegate) {
