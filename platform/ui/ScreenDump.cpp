@@ -2,6 +2,7 @@
 
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
@@ -89,6 +90,11 @@ void dumpView(const View& view, int indent, std::string& out) {
         line += " @" + *view.outletName();
     if (auto t = view.visibleText())
         line += " " + quote(*t);
+    else if (view.accessibilityLabel())
+        line += " label=" + quote(*view.accessibilityLabel());
+    if (auto imageView = dynamic_cast<const ImageView*>(&view);
+        imageView && imageView->image() && !imageView->image()->name().empty())
+        line += " image=" + quote(imageView->image()->name());
     line += " " + describe(view.frame());
     if (view.isHidden())
         line += " hidden";

@@ -8,8 +8,9 @@ class View;
 class Window;
 
 // The screen as text: the visible windows, top-most last, each an indented tree of its views with
-// class, accessibility identifier (#id) or outlet name (@outlet), text or title in quotes, frame,
-// "hidden" and the opacity shown when it is not 1. An alert shows as its title, message and actions.
+// class, accessibility identifier (#id) or outlet name (@outlet), text or title in quotes (else its
+// accessibility label), an image view's image name, frame, "hidden" and the opacity shown when it is
+// not 1. An alert shows as its title, message and actions.
 //
 //   Window (0, 0, 375, 667) key
 //     View (0, 0, 375, 667)

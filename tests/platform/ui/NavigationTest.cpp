@@ -2,6 +2,7 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDump.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,8 @@ TEST_F(NavigationTest, BarShowsTheTopItemWithABackButton) {
         BarButtonItem::create(Image::create("Help Icon", {24, 24}), BarButtonItemStyle::plain,
                               [&](const std::shared_ptr<BarButtonItem>&) { ++taps; }));
     nav->navigationBar()->refresh();
+    EXPECT_NE(ScreenDump::dump().find("BarButtonItemView label=\"Help Icon\" (323, 0, 44, 44)"),
+              std::string::npos);
     EXPECT_TRUE(Input::tapRightBarButton());
     EXPECT_TRUE(Input::tap("Help Icon"));
     EXPECT_EQ(taps, 2);
