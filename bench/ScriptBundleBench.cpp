@@ -189,7 +189,12 @@ int main(int argc, char** argv) {
     const std::size_t size = 10 * 1024 * 1024;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     support::LoopbackServer server;
-    server.answer("/index.bundle", 200, makeBundle(size));
+    // Served as plain bytes: the loopback server would otherwise compress a text answer for the URL
+    // session (which accepts compressed answers) but not for the bare baseline.
+    support::LoopbackAnswer answer;
+    answer.body = makeBundle(size);
+    answer.contentType = "application/octet-stream";
+    server.answer("/index.bundle", std::move(answer));
     const std::string url = server.url("/index.bundle");
     const char* self = "/proc/self/exe";
     char path[4096] = {};

@@ -267,12 +267,14 @@ void Bridge::load(Generation generation, const fnd::Url& url) {
 
 void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<std::uint8_t> source) {
     const std::string address = url.absoluteString();
-    auto failure = m_context->evaluate(source.data(), source.size(), address);
+    const std::size_t size = source.size();
+    source.push_back(0);
+    auto failure = m_context->evaluate(source.data(), size, address, true);
     if (failure && failure->terminated)
         return;
     if (failure) {
         if (failure->name == "SyntaxError") {
-            if (auto syntax = m_context->syntaxError(source.data(), source.size(), address)) {
+            if (auto syntax = m_context->syntaxError(source.data(), size, address)) {
                 fail(generation, "The bundle at " + address + " does not parse: " + *syntax);
                 return;
             }

@@ -58,9 +58,12 @@ bool shouldTerminate(JSContextRef, void* context) {
     return static_cast<std::atomic<bool>*>(context)->load();
 }
 
-// ASCII takes the engine's compact 8-bit strings; anything else goes through our UTF-8 reader.
-JSStringRef sourceString(const std::uint8_t* source, std::size_t size) {
+// ASCII takes the engine's compact 8-bit strings; anything else goes through our UTF-8 reader. A
+// source followed by a NUL byte is handed over without a copy.
+JSStringRef sourceString(const std::uint8_t* source, std::size_t size, bool nulTerminated) {
     bool ascii = std::all_of(source, source + size, [](std::uint8_t c) { return c != 0 && c < 0x80; });
+    if (ascii && nulTerminated)
+        return JSStringCreateWithUTF8CString(reinterpret_cast<const char*>(source));
     if (ascii) {
         std::string text(reinterpret_cast<const char*>(source), size);
         return JSStringCreateWithUTF8CString(text.c_str());
@@ -235,8 +238,8 @@ void ScriptContext::installGlobals() {
 }
 
 std::optional<ScriptContext::Failure> ScriptContext::evaluate(const std::uint8_t* source, std::size_t size,
-                                                              const std::string& url) {
-    JSStringRef text = sourceString(source, size);
+                                                              const std::string& url, bool nulTerminated) {
+    JSStringRef text = sourceString(source, size, nulTerminated);
     JSStringRef sourceUrl = ScriptValue::createString(url);
     JSValueRef exception = nullptr;
     JSEvaluateScript(m_ctx, text, nullptr, sourceUrl, 1, &exception);
@@ -249,7 +252,7 @@ std::optional<ScriptContext::Failure> ScriptContext::evaluate(const std::uint8_t
 
 std::optional<std::string> ScriptContext::syntaxError(const std::uint8_t* source, std::size_t size,
                                                       const std::string& url) {
-    JSStringRef text = sourceString(source, size);
+    JSStringRef text = sourceString(source, size, false);
     JSStringRef sourceUrl = ScriptValue::createString(url);
     JSValueRef exception = nullptr;
     bool ok = JSCheckScriptSyntax(m_ctx, text, sourceUrl, 1, &exception);

@@ -33,8 +33,10 @@ public:
     ScriptContext(const ScriptContext&) = delete;
     ScriptContext& operator=(const ScriptContext&) = delete;
 
-    // The source is taken as UTF-8; `url` names it in stack frames.
-    std::optional<Failure> evaluate(const std::uint8_t* source, std::size_t size, const std::string& url);
+    // The source is taken as UTF-8; `url` names it in stack frames. nulTerminated: source[size] is a
+    // readable NUL byte.
+    std::optional<Failure> evaluate(const std::uint8_t* source, std::size_t size, const std::string& url,
+                                    bool nulTerminated = false);
     // The engine's syntax error for the source, absent when it parses.
     std::optional<std::string> syntaxError(const std::uint8_t* source, std::size_t size,
                                            const std::string& url);
