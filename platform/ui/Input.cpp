@@ -177,7 +177,14 @@ bool Input::tap(const std::shared_ptr<View>& view) {
     auto window = view->window();
     Rect b = view->bounds();
     Point centre = view->convert(Point{b.origin.x + b.width() / 2, b.origin.y + b.height() / 2}, nullptr);
-    return tapAt(screenPoint(window, centre));
+    Point onScreen = screenPoint(window, centre);
+    // A target under another view (an alert's backdrop, a screen pushed on top) cannot be reached: the
+    // finger would land on what covers it. A target inside a control (a button's label) reaches the control.
+    auto front = windowAt(onScreen);
+    auto hit = front ? front->hitTest(front->convertFrom(centre, window.get()), nullptr) : nullptr;
+    if (!hit || !(hit->isDescendant(*view) || view->isDescendant(*hit)))
+        return false;
+    return tapAt(onScreen);
 }
 
 bool Input::tap(const std::string& target) {

@@ -28,7 +28,8 @@ public:
     // The front-most visible window that takes a touch at the point (screen coordinates).
     static std::shared_ptr<Window> windowAt(Point point);
 
-    // A one-finger tap on the centre of the target; false when no such target is visible.
+    // A one-finger tap on the centre of the target; false (and no tap) when no such target is visible or
+    // another view covers it there.
     static bool tap(const std::string& target);
     static bool tap(const std::shared_ptr<View>& view);
     // A tap with `fingers` fingers at a point of the screen.

@@ -1,6 +1,7 @@
 #include "UiTest.h"
 
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ScreenDump.h"
 
@@ -49,6 +50,10 @@ TEST_F(AlertTest, ActionViewsCarryIdentifiersOncePresented) {
 TEST_F(AlertTest, TapClosesTheAlertThenRunsTheHandler) {
     auto root = ViewController::create();
     showWindow(root);
+    auto behind = Button::create({0, 0, 375, 667});
+    behind->setAccessibilityIdentifier(std::string("behind"));
+    root->view()->addSubview(behind);
+    EXPECT_TRUE(Input::find("behind"));
     auto alert = AlertController::create(std::string("Error"), std::string("Something broke"),
                                          AlertControllerStyle::alert);
     std::vector<std::string> events;
@@ -67,6 +72,8 @@ TEST_F(AlertTest, TapClosesTheAlertThenRunsTheHandler) {
                                       "    Action \"Close App\"\n"
                                       "    Action \"Later\" destructive disabled\n"),
               std::string::npos);
+    // What lies under the alert cannot be reached.
+    EXPECT_FALSE(Input::tap("behind"));
     // A disabled action takes the tap and does nothing.
     EXPECT_TRUE(Input::tapAlertAction("Later"));
     advance(1);
