@@ -387,8 +387,9 @@ bool Bridge::sendEvent(const EventEmitter& emitter, const std::string& eventName
         std::lock_guard lock(m_mutex);
         auto it = m_listenerCounts.find(module + "\n" + eventName);
         if (it == m_listenerCounts.end() || it->second <= 0) {
-            log().log(oslog::Level::info, "Event %{public}@ of %{public}@ dropped: no script listens for it",
-                      eventName, module);
+            log().log(oslog::Level::defaultLevel,
+                      "Warning: event %{public}@ of %{public}@ dropped: no script listens for it", eventName,
+                      module);
             return false;
         }
     }

@@ -143,8 +143,8 @@ void ScriptContext::installGlobals() {
         std::string text = argc > 1 ? ScriptValue::toString(c, argv[1]) : "";
         oslog::consoleLog("%@", text);
         if (level == "warn" || level == "error")
-            log().log(level == "warn" ? oslog::Level::info : oslog::Level::error, "console.%{public}@: %@",
-                      level, text);
+            log().log(level == "warn" ? oslog::Level::defaultLevel : oslog::Level::error,
+                      "console.%{public}@: %@", level, text);
         return JSValueMakeUndefined(c);
     });
     define("setTimer", [this](JSContextRef, std::size_t argc, const JSValueRef argv[], JSValueRef*) {

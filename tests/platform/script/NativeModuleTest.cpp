@@ -115,7 +115,7 @@ TEST_F(ScriptTest, EventsReachListenersAndAreDroppedWithoutThem) {
 
     emitter->fire("ping", nlohmann::json{{"n", 1}});
     EXPECT_TRUE(journalHas("sent ping false"));
-    EXPECT_TRUE(logHas("Event ping of TestEmitter dropped: no script listens for it"));
+    EXPECT_TRUE(logHas("Warning: event ping of TestEmitter dropped: no script listens for it"));
 
     ASSERT_TRUE(run(
         "const emitter = new NativeEventEmitter(NativeModules.TestEmitter);"
