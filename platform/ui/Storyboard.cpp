@@ -74,6 +74,7 @@ std::shared_ptr<Storyboard> Storyboard::named(const std::string& name, const fnd
     auto storyboard = load(*path, &error);
     if (!storyboard)
         fnd::fatalError("Could not load the storyboard named '" + name + "': " + error);
+    storyboard->m_bundlePath = b.bundlePath();
     return storyboard;
 }
 
@@ -109,7 +110,13 @@ std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohman
     s->m_document = document;
     std::set<std::string> ids, identifiers;
     for (const auto& scene : document["scenes"]) {
-        if (!scene.is_object() || !scene.contains("class") || !scene["class"].is_string()) {
+        bool reference = scene.is_object() && scene.contains("storyboardReference");
+        if (reference && (!scene["storyboardReference"].is_object() ||
+                          !scene["storyboardReference"].value("storyboard", nlohmann::json()).is_string())) {
+            fail(error, "a storyboard reference names its \"storyboard\"");
+            return nullptr;
+        }
+        if (!reference && (!scene.is_object() || !scene.contains("class") || !scene["class"].is_string())) {
             fail(error, "every scene needs a \"class\" name");
             return nullptr;
         }
@@ -206,6 +213,17 @@ std::shared_ptr<ViewController> Storyboard::instantiateScene(std::size_t index) 
 
 std::shared_ptr<ViewController> Storyboard::instantiateSceneUnguarded(std::size_t index) {
     const auto& scene = m_scenes[index];
+    if (scene.contains("storyboardReference")) {
+        const auto& reference = scene["storyboardReference"];
+        auto bundle = m_bundlePath.empty() ? fnd::Bundle::main() : fnd::Bundle::create(m_bundlePath);
+        auto other = named(reference["storyboard"].get<std::string>(), bundle.get());
+        if (reference.contains("identifier"))
+            return other->instantiateViewController(reference["identifier"].get<std::string>());
+        auto initial = other->instantiateInitialViewController();
+        if (!initial)
+            fault("the referenced storyboard '" + other->name() + "' has no initial scene");
+        return initial;
+    }
     const auto className = scene["class"].get<std::string>();
     if (!ClassRegistry::shared().isRegistered(className))
         fault("unknown class '" + className + "' in scene '" + scene.value("id", std::to_string(index)) +

@@ -42,7 +42,9 @@ class ViewController;
 // In a view node every key other than class, id, frame, subviews, arrangedSubviews and prototypeCells
 // is a property set by name; a table view's prototype cells are view nodes with a "reuseIdentifier".
 // Outlet and action destinations name ids of the scene's views and objects, or "self" (the scene's
-// controller).
+// controller). A scene { "id": "start", "storyboardReference": { "storyboard": "OpenApp",
+// "identifier": "Start" } } stands for a scene of another storyboard of the same package (its initial
+// one without an identifier), so that segues can lead there.
 class Storyboard : public Object {
 public:
     // The storyboard of that name in the bundle (the main bundle when none is given). A storyboard that
@@ -94,6 +96,8 @@ private:
     nlohmann::json m_document;
     std::vector<nlohmann::json> m_scenes;
     std::optional<std::size_t> m_initial;
+    // Where referenced storyboards are looked for: the package this one came from.
+    std::string m_bundlePath;
 };
 
 } // namespace ui

@@ -273,3 +273,15 @@ TEST_F(StoryboardTest, ValuesOfTheWrongTypeAreAPackagingFault) {
     // A colour component of the wrong type falls back to its default instead of throwing.
     EXPECT_EQ(Color::fromJson({{"red", 1}, {"green", 0}, {"blue", 0}, {"alpha", "opaque"}}), Color::red());
 }
+
+TEST_F(StoryboardTest, SeguesLeadIntoReferencedStoryboards) {
+    auto detail = storyboard->instantiateViewController("Detail");
+    showWindow(detail);
+    detail->performSegue("Elsewhere", nullptr);
+    advance(1);
+    auto presented = detail->presentedViewController();
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->title(), "Start");
+    EXPECT_EQ(presented->storyboard()->name(), "Other");
+    EXPECT_TRUE(Input::find("Another storyboard"));
+}
