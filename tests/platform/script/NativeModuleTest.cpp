@@ -33,6 +33,7 @@ TEST_F(ScriptTest, PromiseMethodsResolveRejectAndSettleOnce) {
     EXPECT_TRUE(journalHas("add on script"));
 
     // The delayed answer comes from the module's own queue once its time has passed.
+    ASSERT_TRUE(pumpUntil([] { return journalHas("later on js.module.TestModule"); }));
     EXPECT_FALSE(hasConsole("later resolved \"after two seconds\""));
     advance(1.9);
     EXPECT_FALSE(pumpUntil([] { return hasConsole("later resolved \"after two seconds\""); }, 0.05));
