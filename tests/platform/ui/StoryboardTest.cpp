@@ -285,3 +285,73 @@ TEST_F(StoryboardTest, SeguesLeadIntoReferencedStoryboards) {
     EXPECT_EQ(presented->storyboard()->name(), "Other");
     EXPECT_TRUE(Input::find("Another storyboard"));
 }
+
+namespace {
+
+// A pager that stretches its pages under the dots once laid out, as the tutorial's pager does.
+class StretchingPager : public PageViewController {
+public:
+    static std::shared_ptr<StretchingPager> create() {
+        return std::shared_ptr<StretchingPager>(new StretchingPager);
+    }
+    void viewDidLoad() override {
+        auto pages = std::dynamic_pointer_cast<TestPages>(std::dynamic_pointer_cast<Object>(dataSource()));
+        setViewControllers({pages->pages[0]}, PageViewControllerNavigationDirection::forward, true);
+    }
+    void viewDidLayoutSubviews() override {
+        std::shared_ptr<ScrollView> scroll;
+        std::shared_ptr<PageControl> dots;
+        for (const auto& v : view()->subviews()) {
+            if (!scroll)
+                scroll = std::dynamic_pointer_cast<ScrollView>(v);
+            if (!dots)
+                dots = std::dynamic_pointer_cast<PageControl>(v);
+        }
+        if (scroll && dots) {
+            scroll->setFrame(view()->bounds());
+            view()->bringSubviewToFront(dots);
+            ++stretched;
+        }
+    }
+    int stretched = 0;
+};
+
+class Host : public ViewController {
+public:
+    static std::shared_ptr<Host> create() { return std::shared_ptr<Host>(new Host); }
+    void prepareForSegue(const StoryboardSegue& segue, const std::shared_ptr<Object>&) override {
+        pager = std::dynamic_pointer_cast<StretchingPager>(segue.destination());
+    }
+    std::shared_ptr<StretchingPager> pager;
+};
+
+} // namespace
+
+TEST_F(StoryboardTest, EmbeddedPagerIsCapturedAndLaysItsPagesUnderTheDots) {
+    ClassRegistry::shared().registerClass<StretchingPager>("StretchingPager", "PageViewController",
+                                                           [] { return StretchingPager::create(); });
+    ClassRegistry::shared().registerClass<Host>("Host", "ViewController", [] { return Host::create(); });
+    auto board =
+        Storyboard::fromJson("Tutorialish", nlohmann::json::parse(R"({"initialScene": "host", "scenes": [
+        {"id": "host", "class": "Host",
+         "view": {"subviews": [{"class": "View", "id": "box", "frame": [0, 0, 375, 500]}]},
+         "segues": [{"kind": "embed", "container": "box", "destination": "pager"}]},
+        {"id": "pager", "class": "StretchingPager",
+         "objects": [{"id": "pages", "class": "TestPages"}],
+         "outlets": [{"property": "dataSource", "destination": "pages"}]}]})"));
+    ASSERT_TRUE(board);
+    auto host = std::dynamic_pointer_cast<Host>(board->instantiateInitialViewController());
+    host->loadViewIfNeeded();
+    ASSERT_TRUE(host->pager); // captured while the host's view loaded
+    showWindow(host);
+    advance(1);
+    auto pager = host->pager;
+    EXPECT_GE(pager->stretched, 1);
+    EXPECT_EQ(pager->scrollView()->frame(), pager->view()->bounds());
+    EXPECT_EQ(pager->view()->subviews().back(), pager->pageControl());
+    EXPECT_EQ(pager->view()->frame(), Rect(0, 0, 375, 500));
+    EXPECT_EQ(pager->pageControl()->numberOfPages(), 3);
+    // Swiping on the pages reaches the pager through the touches.
+    EXPECT_TRUE(Input::swipePage(true, true));
+    EXPECT_EQ(pager->pageControl()->currentPage(), 1);
+}
