@@ -135,6 +135,11 @@ bool ModuleRegistry::registerModule(ModuleClass moduleClass) {
         log().log(oslog::Level::error, "A module registered without a name or a factory; ignored");
         return false;
     }
+    if (moduleClass.name == BlobStore::name || moduleClass.name == KeyValueStore::name) {
+        log().log(oslog::Level::error, "Module %{public}@ takes a name of the host's own; ignored",
+                  moduleClass.name);
+        return false;
+    }
     for (const auto& m : r.modules) {
         if (m->moduleClass.name == moduleClass.name) {
             log().log(oslog::Level::error, "Module %{public}@ registered twice; ignored", moduleClass.name);
@@ -163,13 +168,7 @@ std::vector<std::shared_ptr<const ModuleInfo>> ModuleRegistry::seal() {
     }();
     r.sealed = true;
     auto all = hostModules;
-    for (const auto& m : r.modules) {
-        bool shadowed = false;
-        for (const auto& h : hostModules)
-            shadowed = shadowed || h->moduleClass.name == m->moduleClass.name;
-        if (!shadowed)
-            all.push_back(m);
-    }
+    all.insert(all.end(), r.modules.begin(), r.modules.end());
     return all;
 }
 

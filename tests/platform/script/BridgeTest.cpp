@@ -42,6 +42,9 @@ TEST_F(ScriptTest, ModulesAreMadeOnTheirQueueOfSetupAndFoundByClass) {
 }
 
 TEST_F(ScriptTest, RegistrationClosesWithTheFirstBridge) {
+    // The host's own modules keep their names.
+    EXPECT_FALSE(js::ModuleRegistry::registerModule(js::ModuleClass{
+        "KeyValueStore", [] { return std::make_shared<testmodules::TestModule>(); }, {}, false}));
     start(bundle("hello.js"));
     EXPECT_FALSE(js::ModuleRegistry::registerModule(
         js::ModuleClass{"Late", [] { return std::make_shared<testmodules::TestModule>(); }, {}, false}));
