@@ -24,7 +24,7 @@ protected:
                 }
             return false;
         }));
-        EXPECT_TRUE(consoleHas("methods 0"));
+        EXPECT_TRUE(waitForConsole("methods 0"));
         AppRunner::instance()->stop();
         return constants;
     }

@@ -21,7 +21,7 @@ TEST_F(ReloadHandlerModuleTest, TwoQuickReloadsRunOneAfterTheOtherWithTwoConsole
     )JS");
     AppRunner::instance()->start(app(server.url("/r.js")));
     ASSERT_TRUE(waitForConsole("ran again"));
-    EXPECT_EQ(consoleCount("Reload bundle triggered from JS"), 2);
+    EXPECT_TRUE(pumpUntil([] { return consoleCount("Reload bundle triggered from JS") == 2; }));
     EXPECT_TRUE(consoleHas("reload answered undefined"));
     EXPECT_GE(server.requests("/r.js").size(), 2u);
 }
