@@ -124,7 +124,6 @@ void ErrorScreen::show(std::string message, std::string details, nlohmann::json 
             self->m_message = std::move(message);
             self->m_details = std::move(details);
             self->m_stack = std::move(stack);
-            ++self->m_shownCount;
         }
         self->buildWindow();
     });
@@ -166,10 +165,6 @@ std::string ErrorScreen::details() const {
 nlohmann::json ErrorScreen::stack() const {
     std::lock_guard lock(m_mutex);
     return m_stack;
-}
-int ErrorScreen::shownCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_shownCount;
 }
 
 } // namespace js

@@ -41,8 +41,6 @@ public:
     std::string message() const;
     std::string details() const;
     nlohmann::json stack() const;
-    // How many times a report reached the screen.
-    int shownCount() const;
 
     // What the Reload button does; the bridge sets it.
     std::function<void()> onReload;
@@ -67,7 +65,6 @@ private:
     std::string m_message;
     std::string m_details;
     nlohmann::json m_stack = nlohmann::json::array();
-    int m_shownCount = 0;
 };
 
 } // namespace js

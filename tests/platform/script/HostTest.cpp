@@ -4,6 +4,7 @@
 #include "platform/script/KeyValueStore.h"
 
 #include <filesystem>
+#include <fstream>
 
 TEST_F(ScriptTest, TimersRunOnTheScriptThreadAsTheClockPasses) {
     start(bundle("timers.js"));
@@ -154,6 +155,13 @@ TEST_F(ScriptTest, KeyValueStoreOutlivesTheBridgeAndIsGoneAfterTheWipe) {
         run("NativeModules.KeyValueStore.setItem('visits', '9').then(() => console.log('set 9'))", "set 9"));
     js::KeyValueStore::wipe();
     EXPECT_FALSE(std::filesystem::exists(js::KeyValueStore::filePath()));
+
+    // A damaged file reads as an empty store instead of locking the scripts out.
+    std::filesystem::create_directories(std::filesystem::path(js::KeyValueStore::filePath()).parent_path());
+    std::ofstream(js::KeyValueStore::filePath()) << "{not json";
+    ASSERT_TRUE(run("NativeModules.KeyValueStore.getItem('visits').then(v => console.log('damaged ' + v))",
+                    "damaged null"));
+    js::KeyValueStore::wipe();
     bridge.reset();
     start(bundle("storage.js"));
     EXPECT_TRUE(waitConsole("visits 1 keys [\"visits\"]"));
