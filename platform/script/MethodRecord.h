@@ -37,7 +37,9 @@ struct MethodRecord {
 
     std::string jsName; // empty: the selector's first keyword
     std::string selector;
-    bool isSync = false; // synchronous methods run on the script thread and return their value
+    // Synchronous methods run on the script thread and return their value; they must not wait for the
+    // main thread, which waits for the script thread while it lets go of a bridge.
+    bool isSync = false;
     Invoker invoke;
 };
 
