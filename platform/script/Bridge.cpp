@@ -37,6 +37,21 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
 }
 } // namespace
 
+void Bridge::StopRequest::request(fnd::Duration grace) {
+    auto due = std::chrono::steady_clock::now().time_since_epoch() + grace;
+    auto dueValue = std::chrono::duration_cast<std::chrono::nanoseconds>(due).count();
+    // A second request may only bring the stop nearer.
+    if (!requested.load() || dueValue < dueNs.load())
+        dueNs = dueValue;
+    requested = true;
+}
+
+bool Bridge::StopRequest::isDue() const {
+    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return requested.load() && now.count() >= dueNs.load();
+}
+
 std::shared_ptr<Bridge> Bridge::create(std::weak_ptr<BridgeDelegate> delegate, nlohmann::json launchOptions) {
     auto bridge = std::shared_ptr<Bridge>(new Bridge(std::move(delegate), std::move(launchOptions)));
     bridge->m_errorScreen->onReload = [weak = std::weak_ptr<Bridge>(bridge)] {
@@ -65,7 +80,7 @@ Bridge::Bridge(std::weak_ptr<BridgeDelegate> delegate, nlohmann::json launchOpti
 
 Bridge::~Bridge() {
     m_invalidated = true;
-    m_terminate = true;
+    m_terminate.request(fnd::Duration::zero());
     m_session->invalidateAndCancel();
     if (m_loop->isCurrent()) {
         // The script thread let go of the last reference: end the context here; the thread ends its
@@ -87,14 +102,14 @@ void Bridge::reload() {
     if (m_invalidated)
         return;
     Generation generation = ++m_generation;
-    m_terminate = true;
+    m_terminate.request(std::chrono::milliseconds(250));
     m_errorScreen->dismiss();
     setState(State::loading);
     m_loop->post([self = this, weak = weak_from_this(), generation] {
         if (self->m_generation != generation)
             return;
         self->tearDown();
-        self->m_terminate = false;
+        self->m_terminate.clear();
         onMain([weak, generation] {
             if (auto b = weak.lock())
                 b->start(generation);
@@ -106,7 +121,7 @@ void Bridge::invalidate() {
     if (m_invalidated.exchange(true))
         return;
     ++m_generation;
-    m_terminate = true;
+    m_terminate.request(fnd::Duration::zero());
     setState(State::invalidated);
     m_session->invalidateAndCancel();
     m_loop->post([self = this] { self->tearDown(); });

@@ -143,8 +143,18 @@ private:
 
     std::atomic<Generation> m_generation{1};
     std::atomic<bool> m_invalidated{false};
-    // Read by the engine's watchdog: the running script is to stop.
-    std::atomic<bool> m_terminate{false};
+    // Read by the engine's watchdog: the running script is to stop, once `grace` has passed since the
+    // request (a reload lets a turn that is about to end finish; invalidation stops it at once).
+    struct StopRequest {
+        std::atomic<bool> requested{false};
+        std::atomic<std::int64_t> dueNs{0};
+        void request(fnd::Duration grace);
+        void clear() { requested = false; }
+        bool isDue() const;
+        bool operator!() const { return !requested.load(); }
+        explicit operator bool() const { return requested.load(); }
+    };
+    StopRequest m_terminate;
 
     mutable std::mutex m_mutex;
     State m_state = State::loading;

@@ -26,6 +26,9 @@ JS_EXPORT void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef c
 namespace js {
 
 namespace {
+// Seconds between the watchdog's looks at a running script.
+constexpr double watchdogPeriod = 0.05;
+
 const oslog::Log& log() {
     static const oslog::Log l("platform.script", "Bridge");
     return l;
@@ -52,10 +55,6 @@ JSClassRef hostFunctionClass() {
         return JSClassCreate(&def);
     }();
     return cls;
-}
-
-bool shouldTerminate(JSContextRef, void* context) {
-    return static_cast<std::atomic<bool>*>(context)->load();
 }
 
 // ASCII takes the engine's compact 8-bit strings; anything else goes through our UTF-8 reader. A
@@ -101,6 +100,14 @@ const char* kindText(ArgumentType::Kind kind) {
 }
 } // namespace
 
+bool ScriptContext::shouldTerminate(JSContextRef ctx, void* stopRequest) {
+    if (static_cast<const Bridge::StopRequest*>(stopRequest)->isDue())
+        return true;
+    // The engine asks only once per limit; setting the limit again keeps it asking while this runs.
+    JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), watchdogPeriod, shouldTerminate, stopRequest);
+    return false;
+}
+
 JSObjectRef ScriptContext::makeFunction(JSContextRef ctx, HostFunction function) {
     return JSObjectMake(ctx, hostFunctionClass(), new HostFunction(std::move(function)));
 }
@@ -110,7 +117,7 @@ ScriptContext::ScriptContext(Bridge& bridge, Bridge::Generation generation,
     : m_bridge(bridge), m_generation(generation), m_slots(std::move(slots)) {
     m_group = JSContextGroupCreate();
     // The watchdog lets reload and invalidate stop a script that never returns.
-    JSContextGroupSetExecutionTimeLimit(m_group, 0.05, shouldTerminate, &m_bridge.m_terminate);
+    JSContextGroupSetExecutionTimeLimit(m_group, watchdogPeriod, shouldTerminate, &m_bridge.m_terminate);
     m_ctx = JSGlobalContextCreateInGroup(m_group, nullptr);
     installGlobals();
 }
@@ -272,7 +279,7 @@ std::optional<std::string> ScriptContext::syntaxError(const std::uint8_t* source
 
 ScriptContext::Failure ScriptContext::failureFrom(JSValueRef thrown) const {
     Failure failure;
-    failure.terminated = m_bridge.m_terminate.load();
+    failure.terminated = static_cast<bool>(m_bridge.m_terminate);
     failure.message = ScriptValue::toString(m_ctx, thrown);
     if (JSValueIsObject(m_ctx, thrown)) {
         JSObjectRef object = JSValueToObject(m_ctx, thrown, nullptr);

@@ -66,6 +66,8 @@ private:
         JSObjectRef reject = nullptr;
     };
 
+    // The engine's watchdog asks this while a script runs.
+    static bool shouldTerminate(JSContextRef ctx, void* stopRequest);
     void installGlobals();
     JSValueRef callModule(std::size_t argc, const JSValueRef argv[], JSValueRef* exception);
     JSValueRef setTimer(std::size_t argc, const JSValueRef argv[]);

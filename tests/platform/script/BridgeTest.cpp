@@ -105,7 +105,7 @@ TEST_F(ScriptTest, ReloadAsksTheDelegateAgainAndRunsTheNewBundle) {
 
 TEST_F(ScriptTest, ReloadStopsAScriptThatNeverReturns) {
     start(std::vector<fnd::Url>{bundle("loop.js"), bundle("hello.js")});
-    ASSERT_TRUE(waitConsole("looping"));
+    ASSERT_TRUE(waitConsole("still looping"));
     bridge->reload();
     ASSERT_TRUE(settled(1));
     EXPECT_TRUE(hasConsole("hello from the bundle"));
@@ -114,7 +114,7 @@ TEST_F(ScriptTest, ReloadStopsAScriptThatNeverReturns) {
 
 TEST_F(ScriptTest, InvalidateEndsTheBridgeForGood) {
     start(bundle("loop.js"));
-    ASSERT_TRUE(waitConsole("looping"));
+    ASSERT_TRUE(waitConsole("still looping"));
     bridge->invalidate();
     EXPECT_FALSE(bridge->isValid());
     EXPECT_EQ(bridge->state(), Bridge::State::invalidated);
