@@ -1,5 +1,8 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/PosixIo.h"
+
 #include "platform/foundation/AppContainer.h"
 
 #include <cerrno>
@@ -14,15 +17,6 @@ namespace fnd {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A "file://" address stands for its path; anything else is a path already.
 std::string pathOf(const std::string& text) {
@@ -31,18 +25,7 @@ std::string pathOf(const std::string& text) {
     std::string rest = text.substr(7);
     const size_t slash = rest.find('/');
     rest = slash == std::string::npos ? "/" : rest.substr(slash);
-    std::string decoded;
-    decoded.reserve(rest.size());
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
-            hexValue(rest[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2])));
-            i += 2;
-        } else {
-            decoded.push_back(rest[i]);
-        }
-    }
-    return decoded;
+    return percentDecode(rest);
 }
 
 std::string lastComponent(const std::string& path) {
@@ -130,19 +113,6 @@ Error writeError(const std::string& path, int err) {
     }
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/Url.h"
 
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/UrlComponents.h"
 
 #include <boost/url/parse.hpp>
@@ -18,20 +19,7 @@ bool isPathChar(unsigned char c) {
     return allowed.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-std::string encodePath(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (isPathChar(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
+std::string encodePath(std::string_view text) { return percentEncode(text, isPathChar); }
 
 UrlComponents components(const Url& url) {
     return UrlComponents::fromUrl(url);

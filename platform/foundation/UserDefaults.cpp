@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/PosixIo.h"
+
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -45,19 +47,6 @@ std::string fileStamp(const std::string& path) {
            std::to_string(info.st_mtim.tv_nsec);
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The platform reads the leading number of a text: white space, a sign, digits; "12abc" is 12.
 std::string_view leadingNumber(std::string_view text, bool allowFraction) {
