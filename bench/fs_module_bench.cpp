@@ -5,6 +5,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/BrovakApp.h"
 #include "BrovakNative/NativeModuleRegistration.h"
+#include "device/DeviceApplicationDelegate.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"
@@ -64,16 +65,6 @@ double rawBase64(const std::vector<std::uint8_t>& bytes, std::size_t& length) {
     return ms(Clock::now() - start);
 }
 
-class Delegate : public ui::ApplicationDelegate {
-public:
-    bool respondsToWindow() const override { return true; }
-    std::shared_ptr<ui::Window> window() const override { return m_window; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { m_window = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> m_window;
-};
-
 const char* script = R"JS(
 const fs = NativeModules.NativeFsModule;
 const size = globalThis.BENCH_SIZE, rounds = globalThis.BENCH_ROUNDS;
@@ -119,7 +110,7 @@ int main(int argc, char** argv) {
     bytes = {};
 
     registerBrovakNativeModules();
-    auto delegate = std::make_shared<Delegate>();
+    auto delegate = std::make_shared<DeviceApplicationDelegate>();
     ui::Application::shared()->setDelegate(delegate);
     auto launcher = ui::Window::create();
     launcher->setRootViewController(ui::ViewController::create());

@@ -2,6 +2,7 @@
 // takes the device's input as console commands from standard input or from a file.
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/NativeModuleRegistration.h"
+#include "device/DeviceApplicationDelegate.h"
 #include "device/DeviceConsole.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Bundle.h"
@@ -24,16 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-class DeviceDelegate : public ui::ApplicationDelegate {
-public:
-    bool respondsToWindow() const override { return true; }
-    std::shared_ptr<ui::Window> window() const override { return m_window; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { m_window = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> m_window;
-};
 
 int usage() {
     std::fprintf(stderr, "usage: orvitane [--home DIR] [--package DIR] [--commands FILE] [ADDRESS]\n\n%s",
@@ -70,7 +61,7 @@ int main(int argc, char** argv) {
     registerBrovakNativeModules();
 
     // The launcher's window; the host hides it while an app runs.
-    auto delegate = std::make_shared<DeviceDelegate>();
+    auto delegate = std::make_shared<DeviceApplicationDelegate>();
     auto application = ui::Application::shared();
     application->setDelegate(delegate);
     auto window = ui::Window::create();

@@ -3,6 +3,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/BrovakApp.h"
 #include "BrovakNative/NativeModuleRegistration.h"
+#include "device/DeviceApplicationDelegate.h"
 #include "platform/log/ConsoleLog.h"
 #include "platform/log/LogStore.h"
 #include "platform/ui/Application.h"
@@ -22,16 +23,6 @@
 namespace hosttest {
 
 // The launcher as the host sees it: an application delegate that keeps the launcher's window.
-class LauncherDelegate : public ui::ApplicationDelegate {
-public:
-    bool respondsToWindow() const override { return true; }
-    std::shared_ptr<ui::Window> window() const override { return m_window; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { m_window = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> m_window;
-};
-
 class RecordingDelegate : public AppRunnerDelegate {
 public:
     void onAppClosed() override { ++closed; }
@@ -54,7 +45,7 @@ protected:
         registerBrovakNativeModules();
         oslog::ConsoleLog::clear();
         oslog::LogStore::clear();
-        launcherDelegate = std::make_shared<LauncherDelegate>();
+        launcherDelegate = std::make_shared<DeviceApplicationDelegate>();
         ui::Application::shared()->setDelegate(launcherDelegate);
         ui::Application::shared()->setTerminateHook([this](int status) { terminatedWith = status; });
         launcherWindow = ui::Window::create();
@@ -107,7 +98,7 @@ protected:
 
     support::TempContainer container{ORVI_RESOURCES_DIR};
     support::LoopbackServer server;
-    std::shared_ptr<LauncherDelegate> launcherDelegate;
+    std::shared_ptr<DeviceApplicationDelegate> launcherDelegate;
     std::shared_ptr<ui::Window> launcherWindow;
     std::optional<int> terminatedWith;
 };
