@@ -356,6 +356,11 @@ void Bridge::tearDown() {
     for (auto& slot : slots) {
         if (slot.instance)
             slot.instance->invalidate();
+        if (auto queue = std::move(slot.queue)) {
+            // Calls the scripts already made still run (their answers find no context and are
+            // dropped); the queue lets itself go once they have.
+            queue->async([queue]() mutable { queue.reset(); });
+        }
     }
     m_afterBundle.clear();
     m_bundleRan = false;

@@ -165,3 +165,15 @@ TEST_F(ScriptTest, AnswersOfAnEndedStartAreDroppedAfterReload) {
     EXPECT_FALSE(pumpUntil([] { return hasConsole("got late"); }, 0.1));
     EXPECT_TRUE(run("console.log('still ' + NativeModules.TestModule.add(1, 1))", "still 2"));
 }
+
+TEST_F(ScriptTest, CallsMadeBeforeAReloadStillRun) {
+    testmodules::Gate::close();
+    start(bundle("hello.js"));
+    ASSERT_TRUE(settled());
+    bridge->enqueueScript("NativeModules.TestModule.hold(); NativeModules.TestModule.note('made before');");
+    ASSERT_TRUE(pumpUntil([] { return journalHas("holding"); }));
+    bridge->reload();
+    ASSERT_TRUE(settled(2));
+    testmodules::Gate::open();
+    EXPECT_TRUE(pumpUntil([] { return journalHas("note made before on js.module.TestModule"); }));
+}

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/DispatchQueue.h"
 
+#include <condition_variable>
+
 using namespace js;
 
 namespace testmodules {
@@ -41,6 +43,7 @@ const bool registered = [] {
             exportMethod("", "note:(text)text", &TestModule::note),
             exportMethod("add", "addNumber:(number)a to:(number)b", &TestModule::add, true),
             exportMethod("", "never:(resolve)resolve rejecter:(reject)reject", &TestModule::never),
+            exportMethod("", "hold", &TestModule::hold),
         },
         false});
     ok = ok && ModuleRegistry::registerModule(ModuleClass{
@@ -52,6 +55,10 @@ const bool registered = [] {
     return ok;
 }();
 } // namespace
+
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool gateOpen = true;
 
 void Journal::add(std::string entry) {
     std::lock_guard lock(journalMutex);
@@ -114,6 +121,27 @@ void TestModule::note(const std::string& text) {
 double TestModule::add(double a, double b) {
     Journal::add("add on " + where());
     return a + b;
+}
+
+void Gate::open() {
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+    }
+    gateChanged.notify_all();
+}
+void Gate::close() {
+    std::lock_guard lock(gateMutex);
+    gateOpen = false;
+}
+void Gate::wait() {
+    std::unique_lock lock(gateMutex);
+    gateChanged.wait(lock, [] { return gateOpen; });
+}
+
+void TestModule::hold() {
+    Journal::add("holding");
+    Gate::wait();
 }
 
 void TestModule::never(PromiseResolve, PromiseReject) {

@@ -17,6 +17,13 @@ struct Journal {
     static void clear();
 };
 
+// Holds TestModule.hold() on its queue until the test opens it. Any thread.
+struct Gate {
+    static void open();
+    static void close();
+    static void wait();
+};
+
 class TestModule : public js::NativeModule {
 public:
     nlohmann::json exportedConstants() override { return {{"GREETING", "hello"}, {"ANSWER", 42}}; }
@@ -34,6 +41,7 @@ public:
     void note(const std::string& text);
     double add(double a, double b);
     void never(js::PromiseResolve resolve, js::PromiseReject reject);
+    void hold();
 };
 
 // Asks for main-queue setup and records where it was made.
