@@ -16,6 +16,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,9 +62,25 @@ double rawWriteRead(const std::string& path, const std::vector<std::uint8_t>& by
 
 double rawBase64(const std::vector<std::uint8_t>& bytes, std::size_t& length) {
     auto start = Clock::now();
-    auto text = "data:application/octet-stream;base64," + fnd::Base64::encode(bytes);
+    auto text = fnd::Base64::encode(bytes, "data:application/octet-stream;base64,");
     length = text.size();
     return ms(Clock::now() - start);
+}
+
+// What the engine alone takes to turn a text of that size into a script string: the floor under any
+// answer that hands the scripts a text.
+double engineString(std::size_t length) {
+    std::string text(length, 'A');
+    auto context = JSGlobalContextCreate(nullptr);
+    auto start = Clock::now();
+    JSStringRef string = JSStringCreateWithUTF8CString(text.c_str());
+    JSValueRef value = JSValueMakeString(context, string);
+    JSValueProtect(context, value);
+    double took = ms(Clock::now() - start);
+    JSValueUnprotect(context, value);
+    JSStringRelease(string);
+    JSGlobalContextRelease(context);
+    return took;
 }
 
 const char* script = R"JS(
@@ -101,11 +119,12 @@ int main(int argc, char** argv) {
     // Baselines first, in the same run and on the same disk.
     auto bytes = pattern(size);
     auto rawPath = (root / "raw.bin").string();
-    double raw = 1e300, base64 = 1e300;
+    double raw = 1e300, base64 = 1e300, floor = 1e300;
     std::size_t base64Length = 0;
     for (int r = 0; r < rounds; ++r) {
         raw = std::min(raw, rawWriteRead(rawPath, bytes));
         base64 = std::min(base64, rawBase64(bytes, base64Length));
+        floor = std::min(floor, engineString(base64Length));
     }
     bytes = {};
 
@@ -153,5 +172,8 @@ int main(int argc, char** argv) {
                 saveRead, raw, saveRead / raw);
     std::printf("  data URL:     %8.1f ms   in-process Base64: %8.1f ms   ratio %.2f (goal <= 1.50)\n",
                 dataUrl, base64, dataUrl / base64);
+    std::printf(
+        "  data URL:     %8.1f ms   Base64 + the engine making a string of it: %8.1f ms   ratio %.2f\n",
+        dataUrl, base64 + floor, dataUrl / (base64 + floor));
     return 0;
 }

@@ -121,9 +121,7 @@ void NativeFsModule::readAsDataURL(const std::string& filePath, js::PromiseResol
         resolve(nullptr);
         return;
     }
-    std::string url = "data:application/octet-stream;base64,";
-    url += fnd::Base64::encode(*bytes);
-    resolve(std::move(url));
+    resolve(fnd::Base64::encode(*bytes, "data:application/octet-stream;base64,"));
 }
 
 NativeFsModule::ReadResult NativeFsModule::read(const std::string& filePath) {

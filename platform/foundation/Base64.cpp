@@ -1,5 +1,7 @@
 #include "platform/foundation/Base64.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace fnd {
@@ -32,10 +34,11 @@ constexpr auto values = makeValues();
 
 } // namespace
 
-std::string Base64::encode(std::span<const std::uint8_t> bytes) {
+std::string Base64::encode(std::span<const std::uint8_t> bytes, std::string_view prefix) {
     const std::size_t n = bytes.size();
-    std::string out((n + 2) / 3 * 4, '\0');
-    char* o = out.data();
+    std::string out(prefix.size() + (n + 2) / 3 * 4, '\0');
+    std::copy(prefix.begin(), prefix.end(), out.begin());
+    char* o = out.data() + prefix.size();
     const std::uint8_t* in = bytes.data();
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3) {
@@ -57,6 +60,10 @@ std::string Base64::encode(std::span<const std::uint8_t> bytes) {
         o[3] = '=';
     }
     return out;
+}
+
+std::string Base64::encode(std::span<const std::uint8_t> bytes) {
+    return encode(bytes, {});
 }
 
 std::string Base64::encode(std::string_view bytes) {

@@ -60,6 +60,29 @@ std::string ScriptValue::toUtf8(JSStringRef string) {
     return out;
 }
 
+namespace {
+// ASCII without NUL bytes: the engine's UTF-8 reader then keeps the text as a one-byte string.
+bool isPlainAscii(std::string_view text) {
+    unsigned char high = 0;
+    bool nul = false;
+    for (unsigned char c : text) {
+        high |= c;
+        nul |= c == 0;
+    }
+    return !(high & 0x80) && !nul;
+}
+} // namespace
+
+JSValueRef ScriptValue::makeString(JSContextRef ctx, const std::string& utf8) {
+    // Large answers (a file as a data URL) are mostly ASCII: skip the two-byte copy for them.
+    if (!isPlainAscii(utf8))
+        return makeString(ctx, std::string_view(utf8));
+    JSStringRef s = JSStringCreateWithUTF8CString(utf8.c_str());
+    JSValueRef value = JSValueMakeString(ctx, s);
+    JSStringRelease(s);
+    return value;
+}
+
 JSValueRef ScriptValue::makeString(JSContextRef ctx, std::string_view utf8) {
     JSStringRef s = createString(utf8);
     JSValueRef value = JSValueMakeString(ctx, s);

@@ -16,6 +16,7 @@ public:
     static JSStringRef createString(std::string_view utf8);
     static std::string toUtf8(JSStringRef string);
     static JSValueRef makeString(JSContextRef ctx, std::string_view utf8);
+    static JSValueRef makeString(JSContextRef ctx, const std::string& utf8);
     // The value's text as String(value) gives it; "" when that throws.
     static std::string toString(JSContextRef ctx, JSValueRef value);
 
