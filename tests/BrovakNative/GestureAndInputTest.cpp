@@ -126,3 +126,44 @@ TEST_F(GestureAndInputTest, BackFromTheAdvancedSheetAndCancelByTouch) {
     EXPECT_FALSE(menu());
     EXPECT_TRUE(AppRunner::instance()->getBridge());
 }
+
+TEST_F(GestureAndInputTest, InspectorAndRemoteDebuggingByTouchThenADelegateLessClose) {
+    AppPreferences::devMode(true);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    AppRunner::instance()->delegate = delegate;
+    startApp();
+
+    ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tapAlertAction("toggle_inspector_button"));
+    advance(1);
+    EXPECT_TRUE(AppPreferences::isElementInspectorEnabled());
+    EXPECT_TRUE(AppRunner::instance()->getBridge()->devSettings()->isElementInspectorShown());
+
+    ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tapAlertAction("Enable remote JS debugging"));
+    advance(1);
+    // The restart stopped the app (the inspector went off with it) and started it again for the packager.
+    EXPECT_EQ(delegate->closed, 1);
+    EXPECT_FALSE(AppPreferences::isElementInspectorEnabled());
+    EXPECT_TRUE(AppPreferences::remoteDebuggingEnabled());
+    EXPECT_EQ(AppRunner::instance()->getBridge()->bundleURL()->port(), 8083);
+    auto bridge = AppRunner::instance()->getBridge();
+    EXPECT_TRUE(bridge->devSettings()->isDebuggingRemotely());
+
+    // No packager answers here: the error screen says so, and once dismissed the menu closes the app.
+    ASSERT_TRUE(pumpUntil([&] { return bridge->errorScreen()->isShowing(); }));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tap("Dismiss"));
+    advance(1);
+    EXPECT_FALSE(bridge->errorScreen()->isShowing());
+    ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
+    advance(1);
+    ASSERT_TRUE(menu());
+    ASSERT_TRUE(ui::Input::tapAlertAction("close_button"));
+    advance(1);
+    EXPECT_EQ(delegate->closed, 1);
+    EXPECT_FALSE(launcherWindow->isHidden());
+    EXPECT_EQ(ui::Application::shared()->keyWindow(), launcherWindow);
+}
