@@ -1,0 +1,1 @@
+// The launcher application's library; its classes live beside this file.
