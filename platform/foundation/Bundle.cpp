@@ -16,9 +16,10 @@ struct MainState {
     std::shared_ptr<Bundle> bundle;
 };
 
+// Never destroyed: threads may still ask for the main bundle while the process exits.
 MainState& mainState() {
-    static MainState state;
-    return state;
+    static auto* state = new MainState;
+    return *state;
 }
 
 std::string defaultMainPath() {

@@ -27,9 +27,10 @@ struct StandardState {
     std::shared_ptr<UserDefaults> defaults;
 };
 
+// Never destroyed: threads may still read settings while the process exits.
 StandardState& standardState() {
-    static StandardState state;
-    return state;
+    static auto* state = new StandardState;
+    return *state;
 }
 
 std::string programName() {
