@@ -15,13 +15,13 @@ namespace fnd {
 namespace {
 
 std::mutex& homeMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex; // never destroyed: file work may run while the process exits
+    return *m;
 }
 
 std::string& homeStorage() {
-    static std::string h;
-    return h;
+    static auto* h = new std::string;
+    return *h;
 }
 
 std::string userHome() {

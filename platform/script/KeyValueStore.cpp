@@ -10,8 +10,8 @@ namespace js {
 namespace {
 // One lock for every bridge's instance: they share the file.
 std::mutex& fileMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex; // never destroyed: a module queue may still finish at exit
+    return *m;
 }
 
 std::optional<nlohmann::json> load(fnd::Error* error) {
