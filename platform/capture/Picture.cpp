@@ -1,0 +1,113 @@
+#include "platform/capture/Picture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+namespace av {
+
+namespace {
+
+// The Cocoa domain's codes for a file that is missing, unreadable or not what it claims to be.
+constexpr long readUnknown = 256;
+constexpr long readCorruptFile = 259;
+constexpr long readNoSuchFile = 260;
+
+bool fail(fnd::Error* error, long code, std::string description) {
+    if (error)
+        *error = {fnd::ErrorDomain::cocoa, code, std::move(description)};
+    return false;
+}
+
+int channels(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::luminance:
+        return 1;
+    case PixelFormat::rgb:
+        return 3;
+    case PixelFormat::rgba:
+        return 4;
+    }
+    return 1;
+}
+
+std::uint8_t lum(unsigned r, unsigned g, unsigned b) {
+    return std::uint8_t((306 * r + 601 * g + 117 * b + 0x200) >> 10);
+}
+
+} // namespace
+
+std::optional<Picture> Picture::fromFile(const std::string& path, fnd::Error* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        fail(error, std::filesystem::exists(path, ec) ? readUnknown : readNoSuchFile,
+             "The picture \"" + path + "\" could not be opened.");
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        fail(error, readUnknown, "The picture \"" + path + "\" could not be read.");
+        return std::nullopt;
+    }
+    int width = 0, height = 0, components = 0;
+    // Asked before decoding, so that a file claiming a huge size allocates nothing.
+    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX) ||
+        !stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components)) {
+        fail(error, readCorruptFile, "The file \"" + path + "\" is not a PNG or JPEG picture.");
+        return std::nullopt;
+    }
+    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) {
+        fail(error, readCorruptFile,
+             "The picture \"" + path + "\" is larger than the camera's frame of " +
+                 std::to_string(maxDimension) + " by " + std::to_string(maxDimension) + " pixels.");
+        return std::nullopt;
+    }
+    unsigned char* pixels =
+        stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components, 1);
+    if (!pixels) {
+        fail(error, readCorruptFile,
+             "The picture \"" + path + "\" could not be decoded: " + stbi_failure_reason() + ".");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> luminance(pixels, pixels + std::size_t(width) * std::size_t(height));
+    stbi_image_free(pixels);
+    return Picture(width, height, std::move(luminance));
+}
+
+std::optional<Picture> Picture::fromPixels(int width, int height, PixelFormat format,
+                                           const std::vector<std::uint8_t>& pixels, fnd::Error* error) {
+    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) {
+        fail(error, readCorruptFile,
+             "A picture must be between 1 and " + std::to_string(maxDimension) +
+                 " pixels on each side, not " + std::to_string(width) + " by " + std::to_string(height) +
+                 ".");
+        return std::nullopt;
+    }
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    const int stride = channels(format);
+    if (pixels.size() != count * std::size_t(stride)) {
+        fail(error, readCorruptFile,
+             "A picture of " + std::to_string(width) + " by " + std::to_string(height) + " pixels needs " +
+                 std::to_string(count * std::size_t(stride)) + " bytes, not " +
+                 std::to_string(pixels.size()) + ".");
+        return std::nullopt;
+    }
+    if (format == PixelFormat::luminance)
+        return Picture(width, height, pixels);
+    std::vector<std::uint8_t> luminance(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = pixels.data() + i * std::size_t(stride);
+        luminance[i] = lum(p[0], p[1], p[2]);
+    }
+    return Picture(width, height, std::move(luminance));
+}
+
+} // namespace av
