@@ -89,18 +89,15 @@ std::shared_ptr<fnd::DispatchQueue> CaptureMetadataOutput::metadataObjectsCallba
     return m_queue;
 }
 
-void CaptureMetadataOutput::process(const Picture& picture,
+CaptureMetadataOutput::Settings CaptureMetadataOutput::settings() const {
+    std::lock_guard lock(m_mutex);
+    return {m_types, m_delegate, m_queue};
+}
+
+void CaptureMetadataOutput::process(const Picture& picture, const Settings& settings,
                                     const std::shared_ptr<CaptureConnection>& connection,
                                     const std::weak_ptr<CaptureSession>& session) {
-    std::vector<MetadataObjectType> types;
-    std::weak_ptr<MetadataOutputObjectsDelegate> delegate;
-    std::shared_ptr<fnd::DispatchQueue> queue;
-    {
-        std::lock_guard lock(m_mutex);
-        types = m_types;
-        delegate = m_delegate;
-        queue = m_queue;
-    }
+    const auto& [types, delegate, queue] = settings;
     if (types.empty() || !queue || delegate.expired())
         return;
 

@@ -37,9 +37,17 @@ public:
 private:
     friend class CaptureSession;
     CaptureMetadataOutput() = default;
+    // What a frame is read with: the settings when the camera took it.
+    struct Settings {
+        std::vector<MetadataObjectType> types;
+        std::weak_ptr<MetadataOutputObjectsDelegate> delegate;
+        std::shared_ptr<fnd::DispatchQueue> queue;
+    };
+    Settings settings() const;
     // Session queue: reads the frame and sends what it found to the delegate's queue, to be delivered
     // only while the session still runs.
-    void process(const Picture& picture, const std::shared_ptr<CaptureConnection>& connection,
+    void process(const Picture& picture, const Settings& settings,
+                 const std::shared_ptr<CaptureConnection>& connection,
                  const std::weak_ptr<CaptureSession>& session);
 
     mutable std::mutex m_mutex;

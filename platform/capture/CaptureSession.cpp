@@ -112,29 +112,22 @@ bool CaptureSession::isRunning() const {
 }
 
 void CaptureSession::capture(const std::shared_ptr<CaptureDevice>& device, Picture picture) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_running || !m_input || m_input->device() != device)
-            return;
-    }
-    m_queue->async([weak = weak_from_this(), picture = std::move(picture)] {
-        if (auto self = weak.lock())
-            self->process(picture);
-    });
-}
-
-void CaptureSession::process(const Picture& picture) {
     std::shared_ptr<CaptureMetadataOutput> output;
     std::shared_ptr<CaptureConnection> connection;
     {
         std::lock_guard lock(m_mutex);
-        // A frame is read only by a running, fully configured session.
-        if (!m_running || m_configurationDepth > 0 || !m_output || !m_connection)
+        // A frame is taken only by a running, fully configured session.
+        if (!m_running || m_configurationDepth > 0 || !m_input || m_input->device() != device ||
+            !m_connection)
             return;
         output = m_output;
         connection = m_connection;
     }
-    output->process(picture, connection, weak_from_this());
+    m_queue->async([weak = weak_from_this(), picture = std::move(picture), settings = output->settings(),
+                    output, connection] {
+        if (auto self = weak.lock(); self && self->isRunning())
+            output->process(picture, settings, connection, weak);
+    });
 }
 
 } // namespace av

@@ -49,8 +49,6 @@ private:
     CaptureSession() = default;
     // Any thread: a frame from the camera, read on the session queue while the session runs.
     void capture(const std::shared_ptr<CaptureDevice>& device, Picture picture);
-    // Session queue.
-    void process(const Picture& picture);
 
     const std::shared_ptr<fnd::DispatchQueue> m_queue = fnd::DispatchQueue::create("av.capture-session");
     mutable std::mutex m_mutex;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -19,6 +18,8 @@ namespace {
 constexpr long readUnknown = 256;
 constexpr long readCorruptFile = 259;
 constexpr long readNoSuchFile = 260;
+// No PNG or JPEG of a frame's size comes near this.
+constexpr std::uintmax_t maxFileSize = 256u << 20;
 
 bool fail(fnd::Error* error, long code, std::string description) {
     if (error)
@@ -45,21 +46,28 @@ std::uint8_t lum(unsigned r, unsigned g, unsigned b) {
 } // namespace
 
 std::optional<Picture> Picture::fromFile(const std::string& path, fnd::Error* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        fail(error, std::filesystem::exists(path, ec) ? readUnknown : readNoSuchFile,
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        fail(error, std::filesystem::exists(status) ? readUnknown : readNoSuchFile,
              "The picture \"" + path + "\" could not be opened.");
         return std::nullopt;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > maxFileSize) {
+        fail(error, ec ? readUnknown : readCorruptFile,
+             "The picture \"" + path + "\" could not be read" + (ec ? "." : ": the file is too large."));
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes(size);
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
         fail(error, readUnknown, "The picture \"" + path + "\" could not be read.");
         return std::nullopt;
     }
     int width = 0, height = 0, components = 0;
     // Asked before decoding, so that a file claiming a huge size allocates nothing.
-    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX) ||
+    if (bytes.empty() ||
         !stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components)) {
         fail(error, readCorruptFile, "The file \"" + path + "\" is not a PNG or JPEG picture.");
         return std::nullopt;
