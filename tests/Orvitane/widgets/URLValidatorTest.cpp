@@ -146,6 +146,22 @@ TEST_F(URLValidatorTest, EndOfTaskAfterTheHeadReportsNothing) {
     EXPECT_EQ(task->error()->code, fnd::UrlErrorCode::timedOut);
 }
 
+// A file's response is not an HTTP response: the head decides nothing, the task's end gives false.
+TEST_F(URLValidatorTest, ResponseThatIsNotHttpIsInvalidWhenTheTaskEnds) {
+    std::vector<bool> results;
+    auto delegate = URLValidatorDelegate::create([&](bool isValid) { results.push_back(isValid); });
+    auto configuration = URLValidator::sessionConfiguration();
+    configuration.timeoutIntervalForRequest = 0.2;
+    auto session = fnd::UrlSession::create(configuration, delegate, fnd::DispatchQueue::main());
+    auto task = session->dataTask(fnd::Url::fileURLWithPath(ORVI_SOURCE_DIR "/CMakeLists.txt"));
+    task->resume();
+    ASSERT_TRUE(pumpUntil([&] { return task->state() == fnd::UrlSessionTaskState::completed; }));
+    pump();
+    ASSERT_TRUE(task->response());
+    EXPECT_FALSE(task->response()->isHttp);
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
 TEST_F(URLValidatorTest, EndOfTaskWithoutAHeadIsInvalidEvenWithoutAnError) {
     std::vector<bool> results;
     auto delegate = URLValidatorDelegate::create([&](bool isValid) { results.push_back(isValid); });
