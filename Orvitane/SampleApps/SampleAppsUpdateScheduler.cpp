@@ -33,9 +33,11 @@ std::shared_ptr<fnd::Timer> SampleAppsUpdateScheduler::scheduleTimer() {
         logger().error("Unable to read the \"SampleAppsUpdateToleranceInSeconds\" property from info.plist");
         return nullptr;
     }
-    // The main run loop holds a scheduled timer; nothing here keeps it.
+    // The calling thread's loop (the main one) holds a scheduled timer; nothing here keeps it.
+    auto loop = fnd::RunLoop::current();
     auto timer = fnd::Timer::scheduledTimer(
-        fnd::seconds(*interval), true, [](fnd::Timer&) { SampleAppsConfig::create()->checkForUpdate(); });
+        fnd::seconds(*interval), true, [](fnd::Timer&) { SampleAppsConfig::create()->checkForUpdate(); },
+        loop ? loop : fnd::RunLoop::main());
     timer->setTolerance(fnd::seconds(*tolerance));
     return timer;
 }
