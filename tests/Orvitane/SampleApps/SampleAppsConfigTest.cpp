@@ -57,8 +57,7 @@ TEST_F(SampleAppsConfigTest, ReadsTheDownloadThenTheShippedCatalogueThenNothing)
          std::nullopt,
          {"shipped-one", "shipped-two"},
          {"Error: Unable to read the downloaded config file: The file \u201csampleApps.json\u201d "
-          "couldn\u2019t be "
-          "opened because there is no such file.",
+          "couldn\u2019t be opened because there is no such file.",
           "Default: Found bundled config file, it contains 2 app(s)"}},
         {"download preferred",
          "Catalogue",
@@ -75,19 +74,16 @@ TEST_F(SampleAppsConfigTest, ReadsTheDownloadThenTheShippedCatalogueThenNothing)
          R"({"apps": [{"id": "x"}]})",
          {"shipped-one", "shipped-two"},
          {"Error: Unable to read the downloaded config file: The data couldn't be read because it is "
-          "missing: no "
-          "value for the key \"name\" in apps[0].",
+          "missing: no value for the key \"name\" in apps[0].",
           "Default: Found bundled config file, it contains 2 app(s)"}},
         {"both unreadable",
          "BrokenCatalogue",
          "<html>Not Found</html>",
          {},
          {"Error: Unable to read the downloaded config file: The data couldn't be read because it isn't in "
-          "the "
-          "correct format",
+          "the correct format",
           "Error: Unable to read the bundled config file: The data couldn't be read because it isn't in the "
-          "correct "
-          "format: apps[0].id is a number where a string was expected."}},
+          "correct format: apps[0].id is a number where a string was expected."}},
         {"download hides a package without its catalogue",
          "NoCatalogue",
          oneApp,
