@@ -43,6 +43,7 @@ void QRView::setup() {
         ui::BezierPath::rect({{-b.size.width, -b.size.height}, {3 * b.size.width, 3 * b.size.height}}));
     layer()->setMask(mask);
     layer()->setVideoGravity(av::LayerVideoGravity::resizeAspectFill);
+    m_beingMade = false;
 }
 
 void QRView::createAvSession() {
@@ -57,8 +58,7 @@ void QRView::createAvSession() {
     // An error making the input counts as no input.
     auto input = av::CaptureDeviceInput::create(device);
     if (!input || !session->canAddInput(input)) {
-        if (auto d = delegate(); d && d->respondsTo(QRViewDelegate::Method::qrScanningFailed))
-            d->qrScanningFailed();
+        reportFailure();
         return;
     }
     session->addInput(input);
@@ -102,9 +102,23 @@ void QRView::metadataOutput(const std::shared_ptr<av::CaptureMetadataOutput>&,
 }
 
 void QRView::scanningFailed() {
-    if (auto d = delegate(); d && d->respondsTo(QRViewDelegate::Method::qrScanningFailed))
-        d->qrScanningFailed();
+    reportFailure();
     setSession(nullptr);
+}
+
+void QRView::reportFailure() {
+    auto report = [](const QRView& view) {
+        if (auto d = view.delegate(); d && d->respondsTo(QRViewDelegate::Method::qrScanningFailed))
+            d->qrScanningFailed();
+    };
+    if (!m_beingMade) {
+        report(*this);
+        return;
+    }
+    fnd::DispatchQueue::main()->async([weak = weak_from_this(), report] {
+        if (auto self = weak.lock())
+            report(static_cast<const QRView&>(*self));
+    });
 }
 
 void QRView::result(const std::string& code) {

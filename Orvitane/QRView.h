@@ -28,7 +28,8 @@ public:
     virtual std::shared_ptr<QRViewDelegate> delegate() const { return m_delegate.lock(); }
     virtual void setDelegate(std::weak_ptr<QRViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    // Builds the session when there is none and fits the preview to the current bounds.
+    // Builds the session when there is none and fits the preview to the current bounds. A subclass's
+    // factory calls it once the view is made, as create() does.
     void setup();
     void createAvSession();
     void startScanning();
@@ -47,8 +48,13 @@ protected:
 private:
     void scanningFailed();
     void result(const std::string& code);
+    // Calls qrScanningFailed(); while the view is being made no owner can have set the delegate yet,
+    // so then the call waits for the next turn of the main loop and goes to the delegate of that time.
+    void reportFailure();
 
     std::weak_ptr<QRViewDelegate> m_delegate;
     const std::shared_ptr<Logger> m_logger = Logger::create("QRView");
     std::shared_ptr<av::CaptureSession> m_session;
+    // Until the end of the first setup(), the one the view is made with.
+    bool m_beingMade = true;
 };

@@ -141,13 +141,18 @@ TEST_F(QRViewTest, OnlyABatchWhoseFirstObjectIsAReadableCodeCounts) {
 TEST_F(QRViewTest, WithoutACameraThereIsNoSessionAndEverySetupTriesAndReportsAgain) {
     av::CaptureDevice::setDefaultVideoDevice(nullptr);
     auto view = scanner();
-    // Made before it had a delegate: that failure reached no one.
+    // Found while the view was made, before it had a delegate: told to the delegate of the next turn.
     EXPECT_EQ(delegate->failed, 0);
     EXPECT_FALSE(view->session());
+    pump();
+    EXPECT_EQ(delegate->failed, 1);
     view->setup();
     view->setup();
-    EXPECT_EQ(delegate->failed, 2);
+    EXPECT_EQ(delegate->failed, 3);
     EXPECT_FALSE(view->session());
+    // A view gone before its report is due tells no one.
+    ProbedQRView::create({});
+    pump();
     view->startScanning();
     view->stopScanning();
     EXPECT_EQ(delegate->stopped, 1);
@@ -155,7 +160,7 @@ TEST_F(QRViewTest, WithoutACameraThereIsNoSessionAndEverySetupTriesAndReportsAga
     // A camera that turns up later is taken at the next setup.
     av::CaptureDevice::setDefaultVideoDevice(camera);
     view->setup();
-    EXPECT_EQ(delegate->failed, 2);
+    EXPECT_EQ(delegate->failed, 3);
     ASSERT_TRUE(view->session());
     view->startScanning();
     camera->present(picture(support::QrPicture::code("found")));
@@ -172,12 +177,14 @@ TEST_F(QRViewTest, AnInputThatCannotBeMadeLeavesASessionThatIsNeverRebuilt) {
     EXPECT_FALSE(view->layer()->session());
 
     view->setDelegate(delegate);
+    pump();
+    EXPECT_EQ(delegate->failed, 1);
     camera->setInputError(std::nullopt);
     view->setup();
     view->setup();
     EXPECT_EQ(view->session(), failedSession);
     EXPECT_EQ(view->sessionsSet, 1);
-    EXPECT_EQ(delegate->failed, 0);
+    EXPECT_EQ(delegate->failed, 1);
 
     view->startScanning();
     EXPECT_TRUE(failedSession->isRunning());
@@ -241,6 +248,8 @@ TEST_F(QRViewTest, DelegatesWithoutTheMethodsNoDelegateAndAReleasedOneAreSkipped
     av::CaptureDevice::setDefaultVideoDevice(nullptr);
     withSilent->createAvSession();
     withoutDelegate->setup();
+    ProbedQRView::create({})->setDelegate(silent);
+    pump();
     EXPECT_FALSE(withSilent->session());
 
     EXPECT_EQ(silent->failed + silent->stopped, 0);
