@@ -38,7 +38,7 @@ public:
     // Blocks until the session runs; the picture in front of the camera then becomes its first frame.
     // Starting a running session does nothing.
     void startRunning();
-    // From its return on, nothing more reaches the outputs' delegates, not even frames already read.
+    // From its return on, no delivery to the outputs' delegates begins, not even of frames already read.
     void stopRunning();
     bool isRunning() const;
 

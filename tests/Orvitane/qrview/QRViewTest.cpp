@@ -225,6 +225,19 @@ TEST_F(QRViewTest, StartAndStopMoveTheSessionAndEveryStopIsReported) {
     EXPECT_EQ(delegate->codes, std::vector<std::string>{"held up"});
 }
 
+TEST_F(QRViewTest, AViewGoneWhileItsSessionReadsAFrameTellsNoOne) {
+    auto view = scanner();
+    view->startScanning();
+    camera->present(picture(support::QrPicture::code("too late")));
+    view.reset();
+    camera->takeAwayPicture();
+    auto other = scanner();
+    other->startScanning();
+    camera->present(picture(support::QrPicture::code("in time")));
+    ASSERT_TRUE(waitForCodes(1));
+    EXPECT_EQ(delegate->codes, std::vector<std::string>{"in time"});
+}
+
 TEST_F(QRViewTest, DelegatesWithoutTheMethodsNoDelegateAndAReleasedOneAreSkipped) {
     auto silent = std::make_shared<RecordingDelegate>(std::vector<Method>{});
     auto withoutDelegate = ProbedQRView::create({{0, 0}, {320, 568}});

@@ -87,7 +87,13 @@ TEST_F(CaptureSessionTest, ACodeHeldUpInAFileReachesTheDelegateOnTheMainThread) 
     ASSERT_TRUE(waitForBatches(1));
     EXPECT_EQ(recorder->batches[0], std::vector<std::string>{R"({"url":"http://10.0.0.7:8080"})"});
     EXPECT_EQ(recorder->onMain, std::vector<bool>{true});
+
+    ASSERT_TRUE(support::QrPicture::code("from a JPEG").writeJpeg(path + ".jpg"));
+    ASSERT_TRUE(av::CaptureDevice::holdUpPicture(path + ".jpg", &error)) << error.localizedDescription;
+    ASSERT_TRUE(waitForBatches(2));
+    EXPECT_EQ(recorder->batches[1], std::vector<std::string>{"from a JPEG"});
     std::filesystem::remove(path);
+    std::filesystem::remove(path + ".jpg");
 }
 
 TEST_F(CaptureSessionTest, EachFrameIsABatchOfEveryCodeInItAndFramesWithoutCodesSayNothing) {
