@@ -117,7 +117,10 @@ void CaptureMetadataOutput::process(const Picture& picture, const Settings& sett
         if (kind == std::end(codeKinds))
             continue;
         objects.push_back(MetadataMachineReadableCodeObject::create(
-            kind->type, result.text(),
+            kind->type,
+            // Raw bytes have no text.
+            result.contentType() == ZXing::ContentType::Binary ? std::nullopt
+                                                               : std::optional<std::string>(result.text()),
             normalisedBounds(result.position(), picture.width(), picture.height())));
     }
     if (objects.empty())

@@ -1,6 +1,7 @@
 #include "tests/support/QrPicture.h"
 
 #include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
@@ -12,15 +13,33 @@
 
 namespace support {
 
-QrPicture QrPicture::code(const std::string& text, int size) {
-    auto matrix =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(text, size, size);
+namespace {
+
+std::vector<std::uint8_t> toPixels(const ZXing::BitMatrix& matrix) {
     std::vector<std::uint8_t> pixels(std::size_t(matrix.width()) * std::size_t(matrix.height()), 255);
     for (int y = 0; y < matrix.height(); ++y)
         for (int x = 0; x < matrix.width(); ++x)
             if (matrix.get(x, y))
                 pixels[std::size_t(y) * std::size_t(matrix.width()) + std::size_t(x)] = 0;
-    return QrPicture(matrix.width(), matrix.height(), std::move(pixels));
+    return pixels;
+}
+
+} // namespace
+
+QrPicture QrPicture::code(const std::string& text, int size) {
+    auto matrix =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(text, size, size);
+    return QrPicture(matrix.width(), matrix.height(), toPixels(matrix));
+}
+
+QrPicture QrPicture::binaryCode(const std::vector<std::uint8_t>& bytes, int size) {
+    // In binary mode each character stands for one byte.
+    std::wstring content(bytes.begin(), bytes.end());
+    auto matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                      .setEncoding(ZXing::CharacterSet::BINARY)
+                      .setMargin(4)
+                      .encode(content, size, size);
+    return QrPicture(matrix.width(), matrix.height(), toPixels(matrix));
 }
 
 QrPicture QrPicture::codes(const std::vector<std::string>& texts, int size, int gap) {

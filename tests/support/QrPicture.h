@@ -12,6 +12,8 @@ class QrPicture {
 public:
     // One code filling a square of `size` pixels, quiet zone included.
     static QrPicture code(const std::string& text, int size = 240);
+    // One code holding raw bytes, not text.
+    static QrPicture binaryCode(const std::vector<std::uint8_t>& bytes, int size = 240);
     // Codes side by side, `gap` white pixels apart and around.
     static QrPicture codes(const std::vector<std::string>& texts, int size = 240, int gap = 40);
     // A picture without any code.

@@ -136,6 +136,13 @@ TEST_F(QRViewTest, OnlyABatchWhoseFirstObjectIsAReadableCodeCounts) {
     view->metadataOutput(nullptr, {code("first"), code("second")}, nullptr);
     EXPECT_EQ(delegate->codes, std::vector<std::string>{"first"});
     EXPECT_EQ(RecordingDelegate::qrLogLines(), std::vector<std::string>{"first"});
+
+    // From the camera: a frame whose code holds raw bytes is ignored.
+    view->startScanning();
+    camera->present(picture(support::QrPicture::binaryCode({0x00, 0xff, 0x80})));
+    camera->present(picture(support::QrPicture::code("next frame")));
+    ASSERT_TRUE(waitForCodes(2));
+    EXPECT_EQ(delegate->codes, (std::vector<std::string>{"first", "next frame"}));
 }
 
 TEST_F(QRViewTest, WithoutACameraThereIsNoSessionAndEverySetupTriesAndReportsAgain) {

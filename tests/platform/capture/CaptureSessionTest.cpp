@@ -110,6 +110,16 @@ TEST_F(CaptureSessionTest, EachFrameIsABatchOfEveryCodeInItAndFramesWithoutCodes
     EXPECT_EQ(recorder->batches[2], std::vector<std::string>{"same"});
 }
 
+TEST_F(CaptureSessionTest, ACodeOfRawBytesHasNoText) {
+    auto session = qrSession();
+    session->startRunning();
+    camera->present(picture(support::QrPicture::binaryCode({0x00, 0x01, 0xff, 0x80, 0x10, 0x9f})));
+    camera->present(picture(support::QrPicture::code("text")));
+    ASSERT_TRUE(waitForBatches(2));
+    EXPECT_EQ(recorder->batches[0], std::vector<std::string>{"<none>"});
+    EXPECT_EQ(recorder->batches[1], std::vector<std::string>{"text"});
+}
+
 TEST_F(CaptureSessionTest, AStoppedSessionSeesNothingAndStartsWithThePictureInView) {
     auto session = qrSession();
     camera->present(picture(support::QrPicture::code("before start")));
