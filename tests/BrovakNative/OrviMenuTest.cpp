@@ -216,6 +216,8 @@ TEST_F(OrviMenuTest, ADelegateWithoutAWindowPropertyOpensNothing) {
 }
 
 TEST_F(OrviMenuTest, NoApplicationDelegateIsFatal) {
+    // The child runs the test again from the start: forking the running host's threads could deadlock.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     startApp();
     ui::Application::shared()->setDelegate(nullptr);
     EXPECT_DEATH(OrviMenu::create()->show(false), "delegate");

@@ -141,6 +141,9 @@ TEST_F(LogTest, EntriesFromManyThreadsAreAllKeptWhole) {
 }
 
 TEST_F(LogTest, FatalErrorsLandInTheStoredLogAsFaults) {
+    // The dying child must write into this test's container, so it is forked, not run anew; no other
+    // thread runs here.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string logFile = oslog::LogStore::filePath();
     EXPECT_DEATH(
         {
