@@ -352,6 +352,19 @@ static TimingFunction timingFor(AnimationCurve curve) {
 
 static bool s_animationsEnabled = true;
 
+// With animations off, or no duration, the changes apply at once and the completion follows on the
+// next turn of the main loop, as after a finished animation.
+static bool appliedAtOnce(double duration, const std::function<void()>& animations,
+                          const std::function<void(bool)>& completion) {
+    if (s_animationsEnabled && duration > 0)
+        return false;
+    if (animations)
+        View::performWithoutAnimation(animations);
+    if (completion)
+        fnd::RunLoop::main()->post([completion] { completion(true); });
+    return true;
+}
+
 void View::animate(double duration, const std::function<void()>& animations,
                    std::function<void(bool)> completion) {
     animate(duration, 0, {}, animations, std::move(completion));
@@ -359,13 +372,8 @@ void View::animate(double duration, const std::function<void()>& animations,
 
 void View::animate(double duration, double delay, AnimationOptions options,
                    const std::function<void()>& animations, std::function<void(bool)> completion) {
-    if (!s_animationsEnabled || duration <= 0) {
-        if (animations)
-            performWithoutAnimation(animations);
-        if (completion)
-            fnd::RunLoop::main()->post([completion] { completion(true); });
+    if (appliedAtOnce(duration, animations, completion))
         return;
-    }
     AnimationTransaction transaction(duration, delay, timingFor(options.curve), false,
                                      CalculationMode::linear, std::move(completion));
     if (animations)
@@ -375,13 +383,8 @@ void View::animate(double duration, double delay, AnimationOptions options,
 
 void View::animateKeyframes(double duration, double delay, KeyframeAnimationOptions options,
                             const std::function<void()>& animations, std::function<void(bool)> completion) {
-    if (!s_animationsEnabled || duration <= 0) {
-        if (animations)
-            performWithoutAnimation(animations);
-        if (completion)
-            fnd::RunLoop::main()->post([completion] { completion(true); });
+    if (appliedAtOnce(duration, animations, completion))
         return;
-    }
     AnimationTransaction transaction(duration, delay, TimingFunction::named(TimingFunction::Name::linear),
                                      true, options.calculationMode, std::move(completion));
     if (animations)
