@@ -23,3 +23,13 @@ function(orvi_tests)
                                ORVI_RESOURCES_DIR="${ORVI_RESOURCES_DIR}")
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt (one test program per area).
+function(orvi_add_subdirectories)
+    file(GLOB parts CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(part ${parts})
+        if(IS_DIRECTORY ${part} AND EXISTS ${part}/CMakeLists.txt)
+            add_subdirectory(${part})
+        endif()
+    endforeach()
+endfunction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/FlagSet.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -21,12 +22,7 @@ enum class ControlEvent : unsigned {
     editingDidEnd = 1 << 18,
     editingDidEndOnExit = 1 << 19,
 };
-constexpr ControlEvent operator|(ControlEvent a, ControlEvent b) {
-    return ControlEvent(unsigned(a) | unsigned(b));
-}
-constexpr bool operator&(ControlEvent a, ControlEvent b) {
-    return (unsigned(a) & unsigned(b)) != 0;
-}
+template <> struct IsFlagSet<ControlEvent> : std::true_type {};
 
 enum class ControlState { normal, highlighted, disabled, selected };
 

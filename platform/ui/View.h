@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Color.h"
+#include "platform/ui/FlagSet.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Layer.h"
@@ -27,12 +28,7 @@ enum class AutoresizingMask : unsigned {
     flexibleHeight = 1 << 4,
     flexibleBottomMargin = 1 << 5,
 };
-constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
-    return AutoresizingMask(unsigned(a) | unsigned(b));
-}
-constexpr bool operator&(AutoresizingMask a, AutoresizingMask b) {
-    return (unsigned(a) & unsigned(b)) != 0;
-}
+template <> struct IsFlagSet<AutoresizingMask> : std::true_type {};
 
 enum class AnimationCurve { easeInOut, easeIn, easeOut, linear };
 struct AnimationOptions {
