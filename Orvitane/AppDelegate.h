@@ -23,7 +23,8 @@ public:
     // The launch options are not looked at; the answer is always true.
     bool didFinishLaunchingWithOptions(ui::Application& application,
                                        const nlohmann::json& launchOptions) override;
-    void didReceiveLocalNotification(ui::Application& application, const nlohmann::json& notification) override;
+    void didReceiveLocalNotification(ui::Application& application,
+                                     const nlohmann::json& notification) override;
     // The bridge calls the fetch completion handler; this class never does.
     void didReceiveRemoteNotification(
         ui::Application& application, const nlohmann::json& userInfo,

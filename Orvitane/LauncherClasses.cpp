@@ -31,15 +31,15 @@ template <class T> ui::ClassRegistry::CoderFactory decoder() {
     return [](const ui::Coder& coder) { return std::static_pointer_cast<ui::Object>(T::create(coder)); };
 }
 
-
 // The application delegate, the start screen and its neighbours, and the tutorial.
 void registerLauncherScreens() {
     auto& registry = ui::ClassRegistry::shared();
 
     registry.registerClass<AppDelegate>("AppDelegate", "Responder", made<AppDelegate>());
 
-    registry.registerClass<OpenAppViewController>("OpenAppViewController", "ViewController",
-                                                  made<OpenAppViewController>())
+    registry
+        .registerClass<OpenAppViewController>("OpenAppViewController", "ViewController",
+                                              made<OpenAppViewController>())
         .outlet<GradientView>("backgroundView", &OpenAppViewController::backgroundView)
         .outlet<ui::ImageView>("logo", &OpenAppViewController::logo)
         .outlet<ui::Label>("appName", &OpenAppViewController::appName)
@@ -50,8 +50,9 @@ void registerLauncherScreens() {
         .outlet<ui::StackView>("buttonGroup", &OpenAppViewController::buttonGroup)
         .action("navigateToAboutPage", &OpenAppViewController::navigateToAboutPage);
 
-    registry.registerClass<AboutViewController>("AboutViewController", "ViewController",
-                                                made<AboutViewController>())
+    registry
+        .registerClass<AboutViewController>("AboutViewController", "ViewController",
+                                            made<AboutViewController>())
         .outlet<ui::Button>("referenceGuideButton", &AboutViewController::referenceGuideButton)
         .outlet<ui::Button>("howtoButton", &AboutViewController::howtoButton)
         .action("navigateToReferenceGuide",
@@ -62,8 +63,9 @@ void registerLauncherScreens() {
             c.navigateToHowtos(sender);
         });
 
-    registry.registerClass<LaunchTutorialViewController>("LaunchTutorialViewController", "ViewController",
-                                                         made<LaunchTutorialViewController>())
+    registry
+        .registerClass<LaunchTutorialViewController>("LaunchTutorialViewController", "ViewController",
+                                                     made<LaunchTutorialViewController>())
         .outlet<ui::Button>("skipButton", &LaunchTutorialViewController::skipButton)
         .outlet<ui::Button>("nextButton", &LaunchTutorialViewController::nextButton)
         .action("nextButtonPressed",

@@ -87,7 +87,8 @@ const char* DeviceConsole::helpText() {
            "alert TITLE|ID        tap an action of the alert on screen\n"
            "type TEXT | return    type into the focused field | press Return\n"
            "scan FILE | scan off  hold a picture (PNG, JPEG; a QR code) up to the camera | take it away\n"
-           "camera off|on         the device without a camera, or with one again (before the scanner starts)\n"
+           "camera off|on         the device without a camera, or with one again (before the scanner "
+           "starts)\n"
            "The running app:\n"
            "shake                 shake the device (the developer menu)\n"
            "three-finger-tap      ask the running app's scripts to reload with their state\n"
@@ -95,7 +96,8 @@ const char* DeviceConsole::helpText() {
            "long-press [FINGERS] [SECONDS]\n"
            "lift                  lift the fingers that are down\n"
            "menu | reload | stop  the running app's developer menu, a bundle reload, back to the launcher\n"
-           "Shortcuts that start an app straight through the runtime host, bypassing the launcher's screens:\n"
+           "Shortcuts that start an app straight through the runtime host, bypassing the launcher's "
+           "screens:\n"
            "open ADDRESS          run the app at a development server's address (as typed into the "
            "launcher)\n"
            "run BUNDLE            run a script bundle from a URL or a file path\n"
@@ -220,8 +222,8 @@ bool DeviceConsole::execute(const std::string& line) {
         auto px = number(x), py = number(y);
         auto count = fingers.empty() ? std::optional<int>(1) : whole(fingers);
         if (!px || !py || !count || *count < 1) {
-            m_out << "error: tap-at: wants X Y [FINGERS] as numbers, got " << quoted(x + " " + y + " " + fingers)
-                  << "\n";
+            m_out << "error: tap-at: wants X Y [FINGERS] as numbers, got "
+                  << quoted(x + " " + y + " " + fingers) << "\n";
             return true;
         }
         ok = ui::Input::tapAt({*px, *py}, *count);

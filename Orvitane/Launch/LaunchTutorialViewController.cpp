@@ -58,7 +58,8 @@ void LaunchTutorialViewController::willTransitionTo(
 
 void LaunchTutorialViewController::didFinishAnimating(
     ui::PageViewController& pageViewController, bool finished,
-    const std::vector<std::shared_ptr<ui::ViewController>>& previousViewControllers, bool transitionCompleted) {
+    const std::vector<std::shared_ptr<ui::ViewController>>& previousViewControllers,
+    bool transitionCompleted) {
     (void)pageViewController, (void)finished;
     if (transitionCompleted)
         return;

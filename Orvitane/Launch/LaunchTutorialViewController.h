@@ -19,7 +19,8 @@ public:
     std::weak_ptr<ui::Button> nextButton;
 
     // Captures the embedded pager; other segues are ignored.
-    void prepareForSegue(const ui::StoryboardSegue& segue, const std::shared_ptr<ui::Object>& sender) override;
+    void prepareForSegue(const ui::StoryboardSegue& segue,
+                         const std::shared_ptr<ui::Object>& sender) override;
     void viewDidLoad() override;
 
     // Button actions.
@@ -27,8 +28,9 @@ public:
     virtual void skipButtonPressed(const std::shared_ptr<ui::Object>& sender);
 
     // A swipe updates the buttons as it begins, and again when it is abandoned.
-    void willTransitionTo(ui::PageViewController& pageViewController,
-                          const std::vector<std::shared_ptr<ui::ViewController>>& pendingViewControllers) override;
+    void
+    willTransitionTo(ui::PageViewController& pageViewController,
+                     const std::vector<std::shared_ptr<ui::ViewController>>& pendingViewControllers) override;
     void didFinishAnimating(ui::PageViewController& pageViewController, bool finished,
                             const std::vector<std::shared_ptr<ui::ViewController>>& previousViewControllers,
                             bool transitionCompleted) override;

@@ -24,20 +24,18 @@ void OpenAppViewController::viewWillAppear(bool animated) {
     if (!icon)
         fnd::fatalError("The image \"Help Icon\" is missing from the application package");
     auto image = icon->withRenderingMode(ui::ImageRenderingMode::alwaysOriginal);
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::create(
-        image, ui::BarButtonItemStyle::plain, sharedAs<OpenAppViewController>(),
-        &OpenAppViewController::navigateToAboutPage));
+    navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::create(image, ui::BarButtonItemStyle::plain, sharedAs<OpenAppViewController>(),
+                                  &OpenAppViewController::navigateToAboutPage));
 }
 
 void OpenAppViewController::navigateToAboutPage() {
     performSegue("AboutSegue", nullptr);
 }
 
-std::shared_ptr<ui::ViewControllerAnimatedTransitioning>
-OpenAppViewController::animationControllerFor(ui::NavigationController& navigationController,
-                                              ui::NavigationControllerOperation operation,
-                                              const std::shared_ptr<ui::ViewController>& from,
-                                              const std::shared_ptr<ui::ViewController>& to) {
+std::shared_ptr<ui::ViewControllerAnimatedTransitioning> OpenAppViewController::animationControllerFor(
+    ui::NavigationController& navigationController, ui::NavigationControllerOperation operation,
+    const std::shared_ptr<ui::ViewController>& from, const std::shared_ptr<ui::ViewController>& to) {
     (void)navigationController;
     if (!std::dynamic_pointer_cast<OpenAppViewController>(from) &&
         !std::dynamic_pointer_cast<OpenAppViewController>(to))

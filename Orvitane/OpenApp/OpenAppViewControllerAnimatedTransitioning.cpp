@@ -77,10 +77,12 @@ void OpenAppViewControllerAnimatedTransitioning::animateTransition(
     auto startView = start->view();
     auto otherView = other->view();
     if (!m_forward) {
-        for (const auto& v : std::array<std::shared_ptr<ui::View>, 4>{logo, appName, buttonGroup, appDescription})
+        for (const auto& v :
+             std::array<std::shared_ptr<ui::View>, 4>{logo, appName, buttonGroup, appDescription})
             v->layer()->setOpacity(0);
         startView->layer()->setOpacity(1);
-        for (const auto& v : std::array<std::shared_ptr<ui::View>, 4>{logo, appName, buttonGroup, appDescription})
+        for (const auto& v :
+             std::array<std::shared_ptr<ui::View>, 4>{logo, appName, buttonGroup, appDescription})
             moveBy(*v, Y_AXIS_TRANSLATION);
     }
     otherView->layer()->setOpacity(0);

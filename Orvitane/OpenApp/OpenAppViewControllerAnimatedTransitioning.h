@@ -15,7 +15,8 @@ public:
     // True for a push away from the start screen, false for a pop back to it.
     bool forward() const { return m_forward; }
 
-    double transitionDuration(const std::shared_ptr<ui::ViewControllerContextTransitioning>& context) const override;
+    double
+    transitionDuration(const std::shared_ptr<ui::ViewControllerContextTransitioning>& context) const override;
     // A transition it cannot animate (no start screen where one is expected, a content view missing)
     // completes at once, so that the navigation controller can move on.
     void animateTransition(const std::shared_ptr<ui::ViewControllerContextTransitioning>& context) override;

@@ -78,16 +78,18 @@ TEST(DeviceProgramTest, TheFirstStartShowsTheTutorialAndTheNextBeginsAtTheStartS
 TEST(DeviceProgramTest, TheTutorialIsSteeredByButtonsAndSwipesAndTheAboutScreenOpensItsAddresses) {
     support::TempContainer container;
     int status = -1;
-    auto out = runDevice(container,
-                         "swipe left\nswipe right\nswipe right\ntap Next\ntap Next\ntap Got it!\n"
-                         "tap Help Icon\nwait 1\ntap reference_guide_button\ntap How-to guides\nback\nwait 1\n"
-                         "dump\nquit\n",
-                         status);
+    auto out =
+        runDevice(container,
+                  "swipe left\nswipe right\nswipe right\ntap Next\ntap Next\ntap Got it!\n"
+                  "tap Help Icon\nwait 1\ntap reference_guide_button\ntap How-to guides\nback\nwait 1\n"
+                  "dump\nquit\n",
+                  status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("ok: swipe left"), std::string::npos) << out;
     EXPECT_NE(out.find("error: swipe right: nothing there to take it"), std::string::npos) << out;
     EXPECT_NE(out.find("ok: tap Got it!"), std::string::npos) << out;
-    EXPECT_NE(out.find("opened https://docs.brovak.example/reference-guide in the browser"), std::string::npos)
+    EXPECT_NE(out.find("opened https://docs.brovak.example/reference-guide in the browser"),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find("opened https://docs.brovak.example/how-to in the browser"), std::string::npos) << out;
     EXPECT_NE(out.find("ok: back"), std::string::npos) << out;

@@ -23,7 +23,9 @@ namespace launchertest {
 // Stands for a screen of the launcher built elsewhere, so that the start screen's ways can be taken.
 class StandInScreen : public ui::ViewController {
 public:
-    static std::shared_ptr<StandInScreen> create() { return std::shared_ptr<StandInScreen>(new StandInScreen); }
+    static std::shared_ptr<StandInScreen> create() {
+        return std::shared_ptr<StandInScreen>(new StandInScreen);
+    }
 
 private:
     StandInScreen() = default;
@@ -36,10 +38,12 @@ protected:
         ManualClockTest::SetUp();
         container.emplace(std::string(ORVI_RESOURCES_DIR));
         registerLauncherClasses();
-        for (const char* name : {"LaunchAppViewController", "SampleAppTableViewController", "BrovakAppViewController"})
+        for (const char* name :
+             {"LaunchAppViewController", "SampleAppTableViewController", "BrovakAppViewController"})
             if (!ui::ClassRegistry::shared().isRegistered(name))
-                ui::ClassRegistry::shared().registerClass<StandInScreen>(
-                    name, "ViewController", [] { return std::static_pointer_cast<ui::Object>(StandInScreen::create()); });
+                ui::ClassRegistry::shared().registerClass<StandInScreen>(name, "ViewController", [] {
+                    return std::static_pointer_cast<ui::Object>(StandInScreen::create());
+                });
     }
     void TearDown() override {
         ManualClockTest::TearDown();
@@ -70,7 +74,8 @@ protected:
 
     // The flag as another process would read it: from the file.
     std::optional<nlohmann::json> storedFlag() const {
-        return fnd::UserDefaults::open(fnd::UserDefaults::standard()->path())->object("SHOW_TUTORIAL_ON_LAUNCH");
+        return fnd::UserDefaults::open(fnd::UserDefaults::standard()->path())
+            ->object("SHOW_TUTORIAL_ON_LAUNCH");
     }
 
     std::optional<support::TempContainer> container;

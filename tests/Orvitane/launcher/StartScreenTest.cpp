@@ -98,13 +98,14 @@ TEST_F(StartScreenTest, AboutButtonsArePillsThatOpenTheInformationListAddressesA
 }
 
 TEST_F(StartScreenTest, AnAboutAddressThatIsMissingNotTextOrEmptyMakesTheTapDoNothing) {
-    const std::vector<std::string> references = {
-        "", "<key>ReferenceGuideUrl</key><integer>7</integer>", "<key>ReferenceGuideUrl</key><string></string>"};
+    const std::vector<std::string> references = {"", "<key>ReferenceGuideUrl</key><integer>7</integer>",
+                                                 "<key>ReferenceGuideUrl</key><string></string>"};
     for (const auto& entry : references) {
         SCOPED_TRACE(entry);
         usePackage(launchertest::infoPlistWith({{"ReferenceGuideUrl", entry}}));
         auto board = ui::Storyboard::named("OpenApp");
-        auto about = std::dynamic_pointer_cast<AboutViewController>(board->instantiateViewController("About"));
+        auto about =
+            std::dynamic_pointer_cast<AboutViewController>(board->instantiateViewController("About"));
         ASSERT_TRUE(about);
         auto w = ui::Window::create();
         w->setRootViewController(about);

@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, StartUpFlagTest,
                          });
 
 TEST_F(StartUpTest, AMapsKeyInThePackageIsRegisteredAsItIs) {
-    usePackage(launchertest::infoPlistWith({{"GoogleMapsKey", "<key>GoogleMapsKey</key><string>AIza-test</string>"}}));
+    usePackage(launchertest::infoPlistWith(
+        {{"GoogleMapsKey", "<key>GoogleMapsKey</key><string>AIza-test</string>"}}));
     EXPECT_TRUE(launch());
     EXPECT_EQ(services::MapServices::shared().providedKeys(), std::vector<std::string>{"AIza-test"});
 }
@@ -104,7 +105,8 @@ TEST_F(StartUpTest, AMissingOrNonTextMapsKeyEndsTheStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     usePackage(launchertest::infoPlistWith({{"GoogleMapsKey", ""}}));
     EXPECT_DEATH(launch(), "GoogleMapsKey");
-    usePackage(launchertest::infoPlistWith({{"GoogleMapsKey", "<key>GoogleMapsKey</key><integer>42</integer>"}}));
+    usePackage(
+        launchertest::infoPlistWith({{"GoogleMapsKey", "<key>GoogleMapsKey</key><integer>42</integer>"}}));
     EXPECT_DEATH(launch(), "GoogleMapsKey\" is not text");
 }
 

@@ -1,6 +1,6 @@
+#include "platform/services/PushNotifications.h"
 #include "platform/services/MapServices.h"
 #include "platform/services/PushMessaging.h"
-#include "platform/services/PushNotifications.h"
 
 #include <gtest/gtest.h>
 
