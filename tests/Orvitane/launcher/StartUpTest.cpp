@@ -23,6 +23,8 @@ struct FlagCase {
     bool tutorial;
 };
 
+const char* const flagCaseNames[] = {"Absent", "False", "True", "TextNo", "Zero"};
+
 class StartUpFlagTest : public LauncherTest, public ::testing::WithParamInterface<FlagCase> {};
 
 } // namespace
@@ -42,8 +44,9 @@ TEST_F(StartUpTest, ConfiguresTheServicesAndForwardsEveryNotificationUnchanged) 
 
     auto app = ui::Application::shared();
     app->receiveLocalNotification({{"alertBody", "Build finished"}});
-    EXPECT_EQ(services::PushNotifications::shared().localNotifications(),
-              std::vector<nlohmann::json>{{{"alertBody", "Build finished"}}});
+    auto local = services::PushNotifications::shared().localNotifications();
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_EQ(local[0], (nlohmann::json{{"alertBody", "Build finished"}}));
 
     // The handler reaches the bridge and only the bridge calls it, once.
     int calls = 0;
@@ -55,8 +58,9 @@ TEST_F(StartUpTest, ConfiguresTheServicesAndForwardsEveryNotificationUnchanged) 
     pump();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(result, ui::BackgroundFetchResult::newData);
-    EXPECT_EQ(services::PushNotifications::shared().remoteNotifications(),
-              std::vector<nlohmann::json>{{{"aps", {{"content-available", 1}}}}});
+    auto remote = services::PushNotifications::shared().remoteNotifications();
+    ASSERT_EQ(remote.size(), 1u);
+    EXPECT_EQ(remote[0], (nlohmann::json{{"aps", {{"content-available", 1}}}}));
 
     app->registerUserNotificationSettings({{"types", {"alert", "badge", "sound"}}});
     EXPECT_EQ(services::PushMessaging::shared().registeredSettings(),
@@ -89,10 +93,7 @@ TEST_P(StartUpFlagTest, TheTutorialFlagChoosesTheFirstScreen) {
 INSTANTIATE_TEST_SUITE_P(Flags, StartUpFlagTest,
                          ::testing::Values(FlagCase{std::nullopt, true}, FlagCase{false, false},
                                            FlagCase{true, true}, FlagCase{"NO", false}, FlagCase{0, false}),
-                         [](const auto& info) {
-                             const char* names[] = {"Absent", "False", "True", "TextNo", "Zero"};
-                             return std::string(names[info.index]);
-                         });
+                         [](const auto& info) { return std::string(flagCaseNames[info.index]); });
 
 TEST_F(StartUpTest, AMapsKeyInThePackageIsRegisteredAsItIs) {
     usePackage(launchertest::infoPlistWith(

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,19 @@ protected:
 constexpr std::array<std::pair<double, double>, 4> keyframes = {
     {{0, 0.14}, {0.105, 0.21}, {0.21, 0.315}, {0.315, 0.42}}};
 
+// Moments just before each keyframe begins, half way through and just after it ends, in order.
+std::vector<double> sampleTimes() {
+    std::vector<double> times;
+    for (auto [begin, end] : keyframes) {
+        if (begin > 0)
+            times.push_back(begin - 0.004);
+        times.push_back((begin + end) / 2);
+        times.push_back(end + 0.004);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
 } // namespace
 
 TEST_F(TransitionTest, APushSlidesTheContentDownOneAfterTheOtherThenCrossFades) {
@@ -61,25 +76,31 @@ TEST_F(TransitionTest, APushSlidesTheContentDownOneAfterTheOtherThenCrossFades) 
     EXPECT_LT(index(otherView), index(startView)); // below the start screen
     EXPECT_FALSE(popEnabled());
 
-    std::vector<std::pair<double, std::string>> samples;
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        auto [begin, end] = keyframes[i];
-        if (begin > 0) {
-            at(begin - 0.004);
-            EXPECT_FLOAT_EQ(opacity(i), 1) << "view " << i << " before " << begin;
-            EXPECT_NEAR(offset(i), 0, 1e-6) << "view " << i << " before " << begin;
+    // Pushing, each view goes from its place at opacity 1 to 12 points down at opacity 0.
+    for (double t : sampleTimes()) {
+        at(t);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            auto [begin, end] = keyframes[i];
+            SCOPED_TRACE("view " + std::to_string(i) + " at " + std::to_string(t));
+            if (t < begin) {
+                EXPECT_FLOAT_EQ(opacity(i), 1);
+                EXPECT_NEAR(offset(i), 0, 1e-6);
+            } else if (t > end) {
+                EXPECT_NEAR(opacity(i), 0, 1e-6);
+                EXPECT_NEAR(offset(i), 12, 1e-6);
+            } else {
+                EXPECT_GT(opacity(i), 0.f);
+                EXPECT_LT(opacity(i), 1.f);
+                EXPECT_GT(offset(i), 0);
+                EXPECT_LT(offset(i), 12);
+            }
         }
-        at((begin + end) / 2);
-        EXPECT_GT(opacity(i), 0.f) << "view " << i << " half way";
-        EXPECT_LT(opacity(i), 1.f) << "view " << i << " half way";
-        at(end + 0.004);
-        EXPECT_NEAR(opacity(i), 0, 1e-6) << "view " << i << " after " << end;
-        EXPECT_NEAR(offset(i), 12, 1e-6) << "view " << i << " after " << end;
-        EXPECT_NEAR(otherView->layer()->presentationOpacity(), 0, 1e-6);
+        // The cross-fade waits for the logo.
+        if (t < 0.42) {
+            EXPECT_NEAR(otherView->layer()->presentationOpacity(), 0, 1e-6);
+            EXPECT_FLOAT_EQ(startView->layer()->presentationOpacity(), 1);
+        }
     }
-    at(0.416);
-    EXPECT_NEAR(otherView->layer()->presentationOpacity(), 0, 1e-6);
-    EXPECT_FLOAT_EQ(startView->layer()->presentationOpacity(), 1);
     at(0.56);
     EXPECT_GT(otherView->layer()->presentationOpacity(), 0.f);
     EXPECT_LT(startView->layer()->presentationOpacity(), 1.f);
@@ -111,16 +132,24 @@ TEST_F(TransitionTest, APopHidesTheLeavingScreenAtOnceAndRaisesTheContentBackInO
         EXPECT_NEAR(opacity(i), 0, 1e-6);
         EXPECT_NEAR(offset(i), 12, 1e-6);
     }
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        auto [begin, end] = keyframes[i];
-        if (begin > 0) {
-            at(begin - 0.004);
-            EXPECT_NEAR(opacity(i), 0, 1e-6) << "view " << i << " before " << begin;
-            EXPECT_NEAR(offset(i), 12, 1e-6) << "view " << i << " before " << begin;
+    // Popping, each view rises from 12 points down at opacity 0 into its place at opacity 1.
+    for (double t : sampleTimes()) {
+        at(t);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            auto [begin, end] = keyframes[i];
+            SCOPED_TRACE("view " + std::to_string(i) + " at " + std::to_string(t));
+            if (t < begin) {
+                EXPECT_NEAR(opacity(i), 0, 1e-6);
+                EXPECT_NEAR(offset(i), 12, 1e-6);
+            } else if (t > end) {
+                EXPECT_FLOAT_EQ(opacity(i), 1);
+                EXPECT_NEAR(offset(i), 0, 1e-6);
+            } else {
+                EXPECT_GT(opacity(i), 0.f);
+                EXPECT_LT(opacity(i), 1.f);
+            }
         }
-        at(end + 0.004);
-        EXPECT_FLOAT_EQ(opacity(i), 1) << "view " << i << " after " << end;
-        EXPECT_NEAR(offset(i), 0, 1e-6) << "view " << i << " after " << end;
+        EXPECT_NEAR(other->view()->layer()->presentationOpacity(), 0, 1e-6);
     }
     at(0.69);
     EXPECT_TRUE(nav->isTransitioning());
