@@ -119,3 +119,22 @@ TEST_F(StartScreenTest, AnAboutAddressThatIsMissingNotTextOrEmptyMakesTheTapDoNo
         w->setHidden(true);
     }
 }
+
+TEST_F(StartScreenTest, AStartScreenWithoutItsContentViewsStillCompletesItsTransitions) {
+    auto bare = OpenAppViewController::create(); // no scene: no outlets
+    auto navigation = ui::NavigationController::create(bare);
+    auto w = ui::Window::create();
+    w->setRootViewController(navigation);
+    w->makeKeyAndVisible();
+    pump();
+    ASSERT_EQ(navigation->delegate(), bare);
+    navigation->pushViewController(launchertest::StandInScreen::create(), true);
+    pump();
+    EXPECT_FALSE(navigation->isTransitioning());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_TRUE(navigation->interactivePopGestureRecognizer()->isEnabled());
+    navigation->popViewController(true);
+    pump();
+    EXPECT_FALSE(navigation->isTransitioning());
+    EXPECT_EQ(navigation->topViewController(), bare);
+}

@@ -23,6 +23,10 @@ struct FlagCase {
     bool tutorial;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << (c.stored ? c.stored->dump() : std::string("nothing")) << " stored";
+}
+
 const char* const flagCaseNames[] = {"Absent", "False", "True", "TextNo", "Zero"};
 
 class StartUpFlagTest : public LauncherTest, public ::testing::WithParamInterface<FlagCase> {};
