@@ -1,10 +1,15 @@
 #include "Orvitane/LauncherClasses.h"
 
 #include "Orvitane/GradientView.h"
+#include "Orvitane/LauncherReactWindow.h"
+#include "Orvitane/OpenApp/BrovakAppViewController.h"
+#include "Orvitane/OpenApp/LaunchAppViewController.h"
 #include "Orvitane/PaddingTextField.h"
 #include "Orvitane/QRMaskView.h"
+#include "Orvitane/QRView.h"
 #include "Orvitane/RoundedCornersUIButton.h"
 #include "Orvitane/SwipeBackNavigationController.h"
+#include "Orvitane/TransparentRootView.h"
 #include "platform/ui/ClassRegistry.h"
 
 namespace {
@@ -59,4 +64,13 @@ void registerLauncherClasses() {
     registry.registerClass<SwipeBackNavigationController>(
         "SwipeBackNavigationController", "NavigationController",
         [] { return std::static_pointer_cast<ui::Object>(SwipeBackNavigationController::create()); });
+
+    QRView::registerClass();
+    LaunchAppViewController::registerClass();
+    registry.registerClass<BrovakAppViewController>("BrovakAppViewController", "ViewController",
+                                                    decoder<BrovakAppViewController>());
+
+    // The launcher's additions to the host's classes hold for the whole process, as the storyboards do.
+    LauncherReactWindow::install();
+    TransparentRootView::install();
 }
