@@ -103,6 +103,8 @@ TEST_F(LaunchAppFlowTest, ATypedAddressSentWithReturnOrGoOpensTheAppWithTheSwitc
         ASSERT_TRUE(ui::Input::tap("developer_mode_switch"));
         ASSERT_TRUE(ui::Input::tap("clear_data_switch"));
         const bool devMode = screen->developerModeSwitch.lock()->isOn();
+        const bool clearData = screen->clearDataSwitch.lock()->isOn();
+        EXPECT_EQ(clearData, !withGo);
         typeAddress("  " + server.baseUrl() + "/  ");
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
         ASSERT_TRUE(withGo ? ui::Input::tap("go_button") : ui::Input::pressReturn());
@@ -118,7 +120,7 @@ TEST_F(LaunchAppFlowTest, ATypedAddressSentWithReturnOrGoOpensTheAppWithTheSwitc
         auto app =
             std::dynamic_pointer_cast<BrovakAppViewController>(navigation->topViewController())->brovakApp();
         ASSERT_TRUE(app);
-        EXPECT_TRUE(app->clearDataAtLaunch());
+        EXPECT_EQ(app->clearDataAtLaunch(), clearData);
         EXPECT_EQ(app->bundleUrl().absoluteString(),
                   server.baseUrl() + "/n/index.bundle?platform=ios&dev=" +
                       (devMode ? "true&minify=false" : "false&minify=true"));

@@ -114,10 +114,12 @@ protected:
                                          [](const auto& e) { return e.category == "QRView"; }));
     }
 
-    // Through the keyboard: focus the field, replace its text, press Return.
+    // Through the keyboard: focus the field (unless it has the focus), replace its text.
     void typeAddress(const std::string& text) {
-        ASSERT_TRUE(ui::Input::tap("url_field"));
         auto field = screen->urlField.lock();
+        if (!field->isFirstResponder()) {
+            ASSERT_TRUE(ui::Input::tap("url_field"));
+        }
         while (!field->text().value_or("").empty()) {
             ASSERT_TRUE(ui::Input::deleteBackward());
         }
