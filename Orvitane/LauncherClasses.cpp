@@ -5,12 +5,17 @@
 #include "Orvitane/GradientView.h"
 #include "Orvitane/Launch/LaunchTutorialViewController.h"
 #include "Orvitane/OpenApp/OpenAppViewController.h"
+#include "Orvitane/LauncherReactWindow.h"
+#include "Orvitane/OpenApp/BrovakAppViewController.h"
+#include "Orvitane/OpenApp/LaunchAppViewController.h"
 #include "Orvitane/PaddingTextField.h"
 #include "Orvitane/QRMaskView.h"
+#include "Orvitane/QRView.h"
 #include "Orvitane/RoundedCornersUIButton.h"
 #include "Orvitane/SwipeBackNavigationController.h"
 #include "Orvitane/Tutorial/TutorialDataSource.h"
 #include "Orvitane/Tutorial/TutorialPageViewController.h"
+#include "Orvitane/TransparentRootView.h"
 #include "platform/ui/ClassRegistry.h"
 
 namespace {
@@ -122,4 +127,12 @@ void registerLauncherClasses() {
         [] { return std::static_pointer_cast<ui::Object>(SwipeBackNavigationController::create()); });
 
     registerLauncherScreens();
+    QRView::registerClass();
+    LaunchAppViewController::registerClass();
+    registry.registerClass<BrovakAppViewController>("BrovakAppViewController", "ViewController",
+                                                    decoder<BrovakAppViewController>());
+
+    // The launcher's additions to the host's classes hold for the whole process, as the storyboards do.
+    LauncherReactWindow::install();
+    TransparentRootView::install();
 }
