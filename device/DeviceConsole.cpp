@@ -105,6 +105,7 @@ const char* DeviceConsole::helpText() {
            "The device:\n"
            "rotate portrait|landscape\n"
            "wait SECONDS          let time pass\n"
+           "wait-for TEXT         let time pass until the screen shows TEXT (at most 30 s)\n"
            "dump                  print the screen\n"
            "help | quit\n";
 }
@@ -317,6 +318,24 @@ bool DeviceConsole::execute(const std::string& line) {
         }
         settle(*seconds);
         m_out << "waited " << given << " s\n";
+        return true;
+    } else if (command == "wait-for") {
+        auto text = rest(in);
+        if (text.empty()) {
+            m_out << "error: wait-for: wants a text the screen is to show, got nothing\n";
+            return true;
+        }
+        // Scripts load on their own thread: look at the screen every few milliseconds, not once at the end.
+        double waited = 0;
+        bool shown = false;
+        while (!(shown = ui::ScreenDump::dump().find(text) != std::string::npos) && waited < 30) {
+            settle(0.02);
+            waited += 0.02;
+        }
+        if (shown)
+            m_out << "shown: " << quoted(text) << "\n";
+        else
+            m_out << "error: wait-for: the screen did not show " << quoted(text) << " within 30 s\n";
         return true;
     } else if (command == "dump") {
         settle(0.05);

@@ -1,4 +1,5 @@
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/QrPicture.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,37 @@ TEST(DeviceProgramTest, ACommandThatCannotActSaysWhyAndNamesWhatItGot) {
              "error: lift: no fingers are down",
          })
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+}
+
+TEST(DeviceProgramTest, AQrPictureOpensAnAppFromTheFirstStartAndTheMenuReturnsToTheLauncher) {
+    support::TempContainer container;
+    support::LoopbackServer server;
+    server.answer("/components.json", 200, "{}");
+    server.answer("/n/index.bundle", 200, R"JS(
+        AppRegistry.registerComponent('App', function () {
+            return { type: 'Text', props: { text: 'Scanned app', testID: 'scanned' } };
+        });
+    )JS");
+    auto picture = container.root() + "/code.png";
+    ASSERT_TRUE(support::QrPicture::code("{\"url\": \"" + server.baseUrl() + "\"}").writePng(picture));
+    int status = -1;
+    auto out = runDevice(container,
+                         "dump\ntap Skip\nwait-for #open_app_button\ntap open_app_button\nwait-for #qr_view\nscan " +
+                             picture +
+                             "\nwait-for Scanned app\ndump\nscan off\nshake\nwait-for #close_button\ndump\n"
+                             "alert close_button\nwait-for #url_field\ndump\nquit\n",
+                         status);
+    EXPECT_EQ(status, 0) << out;
+    // The first start shows the tutorial.
+    EXPECT_NE(out.find("#skip_button"), std::string::npos) << out;
+    // The scanned address was probed, and the app runs in its own window.
+    EXPECT_FALSE(server.requests("/components.json").empty()) << out;
+    auto running = out.find("Label #scanned \"Scanned app\"");
+    ASSERT_NE(running, std::string::npos) << out;
+    // A shake opens the developer menu; its Return To Homescreen shows the open-an-app screen again, with
+    // the stored address in the field (the picture was taken away, so nothing is scanned anew).
+    auto menu = out.find("Action \"Return To Homescreen\" #close_button", running);
+    ASSERT_NE(menu, std::string::npos) << out;
+    auto back = out.find("#url_field @urlField \"" + server.baseUrl() + "\"", menu);
+    EXPECT_NE(back, std::string::npos) << out;
 }
