@@ -4,6 +4,8 @@
 #include "Orvitane/PaddingTextField.h"
 #include "Orvitane/QRMaskView.h"
 #include "Orvitane/RoundedCornersUIButton.h"
+#include "Orvitane/SampleApps/SampleAppTableViewCell.h"
+#include "Orvitane/SampleApps/SampleAppTableViewController.h"
 #include "Orvitane/SwipeBackNavigationController.h"
 #include "platform/ui/ClassRegistry.h"
 
@@ -59,4 +61,13 @@ void registerLauncherClasses() {
     registry.registerClass<SwipeBackNavigationController>(
         "SwipeBackNavigationController", "NavigationController",
         [] { return std::static_pointer_cast<ui::Object>(SwipeBackNavigationController::create()); });
+
+    registry
+        .registerClass<SampleAppTableViewCell>("SampleAppTableViewCell", "TableViewCell",
+                                               decoder<SampleAppTableViewCell>())
+        .outlet<ui::Label>("nameLabel", &SampleAppTableViewCell::m_nameLabel)
+        .outlet<ui::Label>("descriptionLabel", &SampleAppTableViewCell::m_descriptionLabel)
+        .outlet<GradientView>("sampleAppButton", &SampleAppTableViewCell::m_sampleAppButton);
+    registry.registerClass<SampleAppTableViewController>(
+        "SampleAppTableViewController", "TableViewController", decoder<SampleAppTableViewController>());
 }
