@@ -197,3 +197,38 @@ TEST_F(SampleAppTableViewControllerTest, AShippedBundleWinsWhateverTheServerAndA
               "http://127.0.0.1:7000/n/index.bundle?platform=ios&dev=false&minify=true");
     EXPECT_EQ(climbing->id(), "../../outside");
 }
+
+TEST_F(SampleAppTableViewControllerTest, APrototypeCellOfAnotherClassOrAnUnconnectedOutletEndsTheProgram) {
+    struct Case {
+        const char* name;
+        nlohmann::json cell;
+        const char* message;
+    } cases[] = {
+        {"a plain table view cell",
+         {{"class", "TableViewCell"}, {"reuseIdentifier", "SampleAppTableViewCell"}},
+         "Dequeued cell is not an instance of SampleAppTableViewCell"},
+        {"no description label",
+         {{"class", "SampleAppTableViewCell"},
+          {"reuseIdentifier", "SampleAppTableViewCell"},
+          {"subviews", {{{"class", "Label"}, {"id", "name"}}}},
+          {"outlets", {{{"property", "nameLabel"}, {"destination", "name"}}}}},
+         "descriptionLabel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json document = {
+            {"initialScene", "list"},
+            {"scenes",
+             {{{"id", "list"},
+               {"class", "SampleAppTableViewController"},
+               {"view", {{"class", "TableView"}, {"prototypeCells", {c.cell}}}}}}}};
+        auto board = ui::Storyboard::fromJson("Broken", document);
+        ASSERT_TRUE(board);
+        EXPECT_DEATH(
+            {
+                launcherWindow->setRootViewController(board->instantiateInitialViewController());
+                pump();
+            },
+            c.message);
+    }
+}
