@@ -4,10 +4,10 @@
 #include "Orvitane/AppDelegate.h"
 #include "Orvitane/GradientView.h"
 #include "Orvitane/Launch/LaunchTutorialViewController.h"
-#include "Orvitane/OpenApp/OpenAppViewController.h"
 #include "Orvitane/LauncherReactWindow.h"
 #include "Orvitane/OpenApp/BrovakAppViewController.h"
 #include "Orvitane/OpenApp/LaunchAppViewController.h"
+#include "Orvitane/OpenApp/OpenAppViewController.h"
 #include "Orvitane/PaddingTextField.h"
 #include "Orvitane/QRMaskView.h"
 #include "Orvitane/QRView.h"
@@ -15,9 +15,9 @@
 #include "Orvitane/SampleApps/SampleAppTableViewCell.h"
 #include "Orvitane/SampleApps/SampleAppTableViewController.h"
 #include "Orvitane/SwipeBackNavigationController.h"
+#include "Orvitane/TransparentRootView.h"
 #include "Orvitane/Tutorial/TutorialDataSource.h"
 #include "Orvitane/Tutorial/TutorialPageViewController.h"
-#include "Orvitane/TransparentRootView.h"
 #include "platform/ui/ClassRegistry.h"
 
 namespace {

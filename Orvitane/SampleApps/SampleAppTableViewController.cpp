@@ -4,17 +4,13 @@
 #include "BrovakNative/AppUrl.h"
 #include "BrovakNative/WarningsFilter.h"
 #include "Orvitane/GradientView.h"
+#include "Orvitane/OpenApp/BrovakAppViewController.h"
 #include "Orvitane/SampleApps/SampleAppTableViewCell.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-
-#if __has_include("Orvitane/OpenApp/BrovakAppViewController.h")
-#include "Orvitane/OpenApp/BrovakAppViewController.h"
-#define ORVI_HAS_APP_SCREEN 1
-#endif
 
 namespace {
 
@@ -89,14 +85,10 @@ void SampleAppTableViewController::didSelectRowAt(ui::TableView& tableView, cons
 void SampleAppTableViewController::prepareForSegue(const ui::StoryboardSegue& segue,
                                                    const std::shared_ptr<ui::Object>& sender) {
     (void)sender;
-#ifdef ORVI_HAS_APP_SCREEN
     auto appScreen = std::dynamic_pointer_cast<BrovakAppViewController>(segue.destination());
     if (!appScreen)
         return;
     appScreen->setupBrovakApp(brovakAppForSelectedRow());
-#else
-    (void)segue;
-#endif
 }
 
 std::shared_ptr<BrovakApp> SampleAppTableViewController::brovakAppForSelectedRow() {

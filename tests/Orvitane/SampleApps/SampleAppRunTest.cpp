@@ -1,5 +1,6 @@
 #include "BrovakNative/AppPreferences.h"
 #include "Orvitane/SampleApps/SampleAppsUpdateScheduler.h"
+#include "platform/ui/ApplicationMain.h"
 #include "tests/Orvitane/SampleApps/SampleListTest.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,19 @@ using namespace sample_list_test;
 
 class SampleAppRunTest : public SampleAppTableViewControllerTest {
 protected:
-    // Chooses the row on a fresh list and runs what the list built, straight through the host.
+    // Chooses the row on a fresh list; the app screen runs what the list built.
     std::shared_ptr<BrovakApp> runRow(int row) {
-        auto list = showList();
-        if (!list || !ui::Input::tapRow(row))
-            return nullptr;
-        pump();
-        auto app = appForSelectedRow(*list);
         oslog::ConsoleLog::clear();
-        AppRunner::instance()->start(app);
-        return app;
+        return showList() ? chooseRow(row) : nullptr;
     }
     void stopApp() {
-        AppRunner::instance()->stop();
-        pump();
+        ASSERT_TRUE(returnToHomescreen());
+        ASSERT_TRUE(std::dynamic_pointer_cast<SampleAppTableViewController>(navigation->topViewController()));
     }
 
     std::string nativeTourLine(int launch) {
         const std::string note = "Note of launch " + std::to_string(launch) + " by native-tour";
-        return "native-tour: Runtime: http://127.0.0.1:8090/ | Database: native-tour | Files folder: "
+        return "native-tour: Runtime: http://127.0.0.1:8092/ | Database: native-tour | Files folder: "
                "files/native-tour | Warnings: none | Launch count: " +
                std::to_string(launch) + " | Saved files/native-tour/note.txt | Read back: " + note +
                " | All native modules answered";
@@ -43,7 +38,7 @@ protected:
             {"apps",
              {{{"id", "native-tour"},
                {"name", "Native Modules Tour"},
-               {"runtimeUrl", "http://127.0.0.1:8090"}},
+               {"runtimeUrl", "http://127.0.0.1:8092"}},
               {{"id", "served-notes"}, {"name", "Served Notes"}, {"runtimeUrl", server.baseUrl()}}}}}
                             .dump());
     }
@@ -124,4 +119,74 @@ TEST_F(SampleAppRunTest, ADownloadedCatalogueShowsTheNextTimeTheListOpens) {
     auto next = showList();
     ASSERT_TRUE(next);
     EXPECT_EQ(rows(*next), (std::vector<Row>{{"Downloaded Sample", "Brovak sample app"}}));
+}
+
+namespace {
+
+// The screen a person sees in the application's window: through presentations and navigation stacks.
+std::shared_ptr<ui::ViewController> visibleScreen() {
+    auto screen = ui::Application::shared()->delegate()->window()->rootViewController();
+    while (screen) {
+        if (auto presented = screen->presentedViewController())
+            screen = presented;
+        else if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen))
+            screen = nav->topViewController();
+        else
+            break;
+    }
+    return screen;
+}
+
+} // namespace
+
+TEST_F(SampleAppRunTest, FromAFirstStartTheShippedSampleRunsAndANewCatalogueShowsAfterTheTimer) {
+    server.answer("/sampleApps.json", 200, R"({"apps": [
+        {"id": "native-tour", "name": "Downloaded Tour", "description": "From the catalogue server",
+         "runtimeUrl": "http://127.0.0.1:8092"}]})");
+    setInfo({{"SampleAppsUpdateURL", server.url("/sampleApps.json")},
+             {"SampleAppsUpdateIntervalInSeconds", 600},
+             {"SampleAppsUpdateToleranceInSeconds", 10}});
+    fnd::UserDefaults::resetStandardForTesting();
+    ASSERT_TRUE(ui::launchApplication("AppDelegate", *fnd::Bundle::main(), nlohmann::json::object()));
+    pump();
+
+    // Tutorial, start screen, list.
+    ASSERT_TRUE(ui::Input::tap("Skip"));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tap("Sample apps"));
+    advance(1);
+    auto list = std::dynamic_pointer_cast<SampleAppTableViewController>(visibleScreen());
+    ASSERT_TRUE(list) << ui::ScreenDump::dump();
+    ASSERT_EQ(rows(*list).size(), 2u);
+    EXPECT_EQ(rows(*list)[0].name, "Native Modules Tour");
+
+    // The shipped sample, with no server at all, and back.
+    ASSERT_TRUE(ui::Input::tapRow(0));
+    advance(1);
+    ASSERT_TRUE(waitForScreenText("\"Read back: Note of launch 1 by native-tour\""))
+        << ui::ScreenDump::dump();
+    EXPECT_NE(ui::ScreenDump::dump().find("\"Launch count: 1\""), std::string::npos);
+    ASSERT_TRUE(returnToHomescreen());
+    EXPECT_EQ(visibleScreen(), list);
+    EXPECT_TRUE(ui::Input::find("Native Modules Tour"));
+    EXPECT_FALSE(AppPreferences::devModeEnabled());
+
+    // Start-up scheduled the catalogue timer: one interval after launch the download replaces the
+    // shipped catalogue, and the list shows it the next time it opens.
+    EXPECT_TRUE(server.requests("/sampleApps.json").empty());
+    advance(600);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto lines = logLines("SampleApps");
+        return std::find(lines.begin(), lines.end(), "Default: Downloaded new configuration file") !=
+               lines.end();
+    }));
+    EXPECT_EQ(rows(*list).size(), 2u);
+    ASSERT_TRUE(ui::Input::tap("BackButton"));
+    advance(1);
+    ASSERT_TRUE(ui::Input::tap("Sample apps"));
+    advance(1);
+    auto next = std::dynamic_pointer_cast<SampleAppTableViewController>(visibleScreen());
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, list);
+    EXPECT_EQ(rows(*next), (std::vector<Row>{{"Downloaded Tour", "From the catalogue server"}}));
 }

@@ -1,4 +1,5 @@
 #include "BrovakNative/AppPreferences.h"
+#include "BrovakNative/BkConfiguration.h"
 #include "Orvitane/GradientView.h"
 #include "tests/Orvitane/SampleApps/SampleListTest.h"
 
@@ -124,7 +125,7 @@ TEST_F(SampleAppTableViewControllerTest, AFingerOnARowDimsItsButtonFaceAndNoRowE
     EXPECT_FALSE(cell->isSelected());
 }
 
-TEST_F(SampleAppTableViewControllerTest, ChoosingARowBuildsItsAppWithDeveloperModeOffWhateverWasStored) {
+TEST_F(SampleAppTableViewControllerTest, ChoosingARowRunsItsAppWithDeveloperModeOffWhateverWasStored) {
     struct Case {
         const char* name;
         int row;
@@ -135,7 +136,7 @@ TEST_F(SampleAppTableViewControllerTest, ChoosingARowBuildsItsAppWithDeveloperMo
         {"shipped bundle from the package", 0,
          fnd::Url::fileURLWithPath(fnd::Bundle::main()->bundlePath() + "/Bundles/native-tour/index.bundle")
              .absoluteString(),
-         "http://127.0.0.1:8090/", "native-tour"},
+         "http://127.0.0.1:8092/", "native-tour"},
         {"no shipped bundle: the runtime server's, without developer mode", 1,
          "http://127.0.0.1:8091/n/index.bundle?platform=ios&dev=false&minify=true", "http://127.0.0.1:8091/",
          "served-notes"},
@@ -148,15 +149,9 @@ TEST_F(SampleAppTableViewControllerTest, ChoosingARowBuildsItsAppWithDeveloperMo
         oslog::LogStore::clear();
         auto list = showList();
         ASSERT_TRUE(list);
-        ASSERT_TRUE(ui::Input::tapRow(c.row));
-        pump();
-        EXPECT_EQ(selectedRow(*list), c.row);
-        // The segue showed the app screen.
-        EXPECT_NE(navigation->topViewController(), list);
-        EXPECT_EQ(navigation->topViewController()->className(), "BrovakAppViewController");
-
-        auto app = appForSelectedRow(*list);
+        auto app = chooseRow(c.row);
         ASSERT_TRUE(app);
+        EXPECT_EQ(selectedRow(*list), c.row);
         EXPECT_EQ(app->bundleUrl().absoluteString(), c.bundleUrl);
         EXPECT_EQ(app->runtimeUrl().absoluteString(), c.runtimeUrl);
         EXPECT_EQ(app->warningsFilter(), WarningsFilter::none);
@@ -171,6 +166,19 @@ TEST_F(SampleAppTableViewControllerTest, ChoosingARowBuildsItsAppWithDeveloperMo
         ASSERT_FALSE(launched.empty());
         EXPECT_EQ(launched.back(), "Default: Launching sample app \"" + rows(*list)[std::size_t(c.row)].name +
                                        "\" at " + c.runtimeUrl.substr(0, c.runtimeUrl.size() - 1));
+        // The app screen started it: the host runs it with the sample's own data names.
+        ASSERT_TRUE(AppRunner::instance()->getBridge());
+        EXPECT_EQ(AppRunner::instance()->getBridge()->bundleURL(), app->bundleUrl());
+        EXPECT_EQ(BkConfiguration::databaseName(), c.id);
+        EXPECT_EQ(BkConfiguration::filesDirectoryName(), "files/" + c.id);
+        EXPECT_EQ(BkConfiguration::warningsFilter(), WarningsFilter::none);
+
+        // Closing the app comes back to the list, with ordinary titles, and developer mode stays off.
+        ASSERT_TRUE(returnToHomescreen());
+        EXPECT_EQ(navigation->topViewController(), list);
+        EXPECT_FALSE(launcherWindow->isHidden());
+        EXPECT_FALSE(navigation->navigationBar()->prefersLargeTitles());
+        EXPECT_FALSE(AppPreferences::devModeEnabled());
     }
 }
 
@@ -182,20 +190,20 @@ TEST_F(SampleAppTableViewControllerTest, AShippedBundleWinsWhateverTheServerAndA
         {"id": "../../outside", "name": "Climbing", "runtimeUrl": "127.0.0.1:7000"}]})");
     auto list = showList();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(ui::Input::tapRow(0));
-    pump();
-    auto shipped = appForSelectedRow(*list);
+    auto shipped = chooseRow(0);
+    ASSERT_TRUE(shipped);
     EXPECT_TRUE(shipped->bundleUrl().isFileURL());
     EXPECT_EQ(shipped->runtimeUrl().host(), "localhost");
+    ASSERT_TRUE(returnToHomescreen());
 
-    navigation->popViewController(true);
-    advance(1);
-    ASSERT_TRUE(ui::Input::tapRow(1));
-    pump();
-    auto climbing = appForSelectedRow(*list);
+    auto climbing = chooseRow(1);
+    ASSERT_TRUE(climbing);
     EXPECT_EQ(climbing->bundleUrl().absoluteString(),
               "http://127.0.0.1:7000/n/index.bundle?platform=ios&dev=false&minify=true");
     EXPECT_EQ(climbing->id(), "../../outside");
+    pump();
+    const auto lines = console();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "escaped"), lines.end());
 }
 
 TEST_F(SampleAppTableViewControllerTest, APrototypeCellOfAnotherClassOrAnUnconnectedOutletEndsTheProgram) {

@@ -3,6 +3,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/NativeModuleRegistration.h"
 #include "Orvitane/LauncherClasses.h"
+#include "Orvitane/OpenApp/BrovakAppViewController.h"
 #include "Orvitane/SampleApps/SampleAppTableViewCell.h"
 #include "Orvitane/SampleApps/SampleAppTableViewController.h"
 #include "device/DeviceApplicationDelegate.h"
@@ -32,17 +33,6 @@
 
 namespace sample_list_test {
 
-// The app screen until the launcher's own is in the package: a plain screen the segue can show.
-class StandInAppScreen : public ui::ViewController {
-public:
-    static std::shared_ptr<StandInAppScreen> create() {
-        return std::shared_ptr<StandInAppScreen>(new StandInAppScreen());
-    }
-
-private:
-    StandInAppScreen() = default;
-};
-
 // The application package (a copy of Resources, so a test may change its files) on a device with the
 // launcher's window, a fresh container, the native modules and the launcher's classes registered.
 class SampleListTest : public support::ManualClockTest {
@@ -51,19 +41,10 @@ protected:
         ManualClockTest::SetUp();
         registerBrovakNativeModules();
         registerLauncherClasses();
-        auto& registry = ui::ClassRegistry::shared();
-        if (!registry.isRegistered("BrovakAppViewController"))
-            registry.registerClass<StandInAppScreen>("BrovakAppViewController", "ViewController", [] {
-                return std::static_pointer_cast<ui::Object>(StandInAppScreen::create());
-            });
         oslog::ConsoleLog::clear();
         oslog::LogStore::clear();
 
         std::filesystem::copy(ORVI_RESOURCES_DIR, package, std::filesystem::copy_options::recursive);
-        if (!std::filesystem::exists(package + "/ReactApp.storyboard"))
-            support::TempContainer::write(package + "/ReactApp.storyboard",
-                                          R"({"initialScene": "loading", "scenes": [
-                                                {"id": "loading", "class": "ViewController"}]})");
         fnd::Bundle::setMainBundlePath(package);
 
         launcherDelegate = std::make_shared<DeviceApplicationDelegate>();
@@ -76,7 +57,7 @@ protected:
 
     void TearDown() override {
         AppRunner::instance()->stop();
-        pump();
+        advance(1);
         ManualClockTest::TearDown();
     }
 
@@ -103,6 +84,31 @@ protected:
         launcherWindow->setRootViewController(navigation);
         pump();
         return list;
+    }
+
+    // The app screen on top of the list, once the push has ended.
+    std::shared_ptr<BrovakAppViewController> appScreen() const {
+        return navigation
+                   ? std::dynamic_pointer_cast<BrovakAppViewController>(navigation->topViewController())
+                   : nullptr;
+    }
+    // Chooses the row of the list on screen; the app screen it leads to starts the app.
+    std::shared_ptr<BrovakApp> chooseRow(int row) {
+        if (!ui::Input::tapRow(row))
+            return nullptr;
+        advance(1);
+        auto screen = appScreen();
+        return screen ? screen->brovakApp() : nullptr;
+    }
+    // Closes the running app from its developer menu, as a person would.
+    bool returnToHomescreen() {
+        if (!ui::Input::shake())
+            return false;
+        advance(0.5);
+        if (!ui::Input::tapAlertAction("Return To Homescreen"))
+            return false;
+        advance(1);
+        return true;
     }
 
     struct Row {
@@ -165,11 +171,8 @@ protected:
 
 } // namespace sample_list_test
 
-// Reaches into the list for what it hands to the app screen.
+// Reaches into the list for the row it remembers.
 class SampleAppTableViewControllerTest : public sample_list_test::SampleListTest {
 protected:
-    static std::shared_ptr<BrovakApp> appForSelectedRow(SampleAppTableViewController& list) {
-        return list.brovakAppForSelectedRow();
-    }
     static int selectedRow(const SampleAppTableViewController& list) { return list.m_currentSelectedRow; }
 };
