@@ -107,6 +107,9 @@ TEST_F(LaunchAppFlowTest, ATypedAddressSentWithReturnOrGoOpensTheAppWithTheSwitc
         EXPECT_EQ(clearData, !withGo);
         typeAddress("  " + server.baseUrl() + "/  ");
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        // The screen has made room for the keyboard: Go sits above it.
+        advance(0.5);
+        ASSERT_LT(screen->view()->frame().height(), 667);
         ASSERT_TRUE(withGo ? ui::Input::tap("go_button") : ui::Input::pressReturn());
         EXPECT_EQ(screen->uiState(), State::loading);
         EXPECT_EQ(fieldOpacity(), 0.5f);
