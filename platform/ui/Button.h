@@ -18,6 +18,7 @@ class Button : public Control {
 public:
     static std::shared_ptr<Button> create(Rect frame = {});
     static std::shared_ptr<Button> create(ButtonType type);
+    bool takesSingleTapsFromEnclosingRecognizers() const override { return true; }
 
     void setTitle(std::optional<std::string> title, ControlState forState);
     // The title for the state, falling back to the normal state's.

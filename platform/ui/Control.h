@@ -60,6 +60,9 @@ public:
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected) { m_selected = selected; }
     ControlState state() const;
+    // A one-finger single tap on a control with a tap action of its own (buttons, switches) is the
+    // control's: single-tap recognizers of the views around it do not take part.
+    virtual bool takesSingleTapsFromEnclosingRecognizers() const { return false; }
 
     std::shared_ptr<View> hitTest(Point point, const Event* event) override;
     void touchesBegan(const Touches& touches, const Event& event) override;

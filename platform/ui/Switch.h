@@ -11,6 +11,7 @@ public:
 
     bool isOn() const { return m_on; }
     void setOn(bool on, bool animated = false);
+    bool takesSingleTapsFromEnclosingRecognizers() const override { return true; }
     std::optional<Color> onTintColor() const { return m_onTint; }
     void setOnTintColor(std::optional<Color> color) { m_onTint = color; }
 

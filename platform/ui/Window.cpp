@@ -1,8 +1,10 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -156,9 +158,16 @@ void Window::deliverTouches(const Event& event) {
             t->view = hit;
             t->window = self;
         }
+        auto control = std::dynamic_pointer_cast<Control>(hit);
+        const bool controlTakesTap =
+            control && control->takesSingleTapsFromEnclosingRecognizers() && event.touches.size() == 1;
         for (auto v = hit; v; v = v->superview())
             for (const auto& r : v->gestureRecognizers()) {
                 if (!r->isEnabled())
+                    continue;
+                if (auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(r);
+                    tap && controlTakesTap && v != hit && tap->numberOfTapsRequired() == 1 &&
+                    tap->numberOfTouchesRequired() == 1)
                     continue;
                 auto d = r->delegate();
                 if (d && !d->gestureRecognizerShouldReceiveTouch(*r, *event.touches.front()))

@@ -107,6 +107,9 @@ TEST_F(LaunchAppFlowTest, ATypedAddressSentWithReturnOrGoOpensTheAppWithTheSwitc
         EXPECT_EQ(clearData, !withGo);
         typeAddress("  " + server.baseUrl() + "/  ");
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        // The screen has made room for the keyboard: Go sits above it.
+        advance(0.5);
+        ASSERT_LT(screen->view()->frame().height(), 667);
         ASSERT_TRUE(withGo ? ui::Input::tap("go_button") : ui::Input::pressReturn());
         EXPECT_EQ(screen->uiState(), State::loading);
         EXPECT_EQ(fieldOpacity(), 0.5f);
@@ -358,4 +361,22 @@ TEST_F(LaunchAppFlowTest, LoadSetUpOfTheField) {
     EXPECT_EQ(field->attributedPlaceholder()->foregroundColor, ui::Color::lightGray());
     EXPECT_EQ(screen->accessViaURLContainer.lock()->layer()->opacity(), 0.0f);
     EXPECT_EQ(screen->qrView.lock()->delegate().get(), static_cast<QRViewDelegate*>(screen.get()));
+}
+
+// A server that takes the probe and never answers fails it after the probe's 10-second time-out.
+TEST_F(LaunchAppFlowTest, AProbeNeverAnsweredFailsAfterItsTimeOut) {
+    support::LoopbackServer silent;
+    support::LoopbackAnswer never;
+    never.neverAnswers = true;
+    silent.answer("/components.json", never);
+    showLauncher();
+    typeAddress(silent.baseUrl());
+    ASSERT_TRUE(ui::Input::pressReturn());
+    ASSERT_TRUE(silent.waitForRequests("/components.json"));
+    advance(9.9);
+    EXPECT_EQ(screen->uiState(), State::loading);
+    advance(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return screen->uiState() == State::invalidInput; }, 30));
+    EXPECT_EQ(errorText(), "The URL provided does not point to a valid Brovak app.");
+    EXPECT_FALSE(appScreenOnTop());
 }

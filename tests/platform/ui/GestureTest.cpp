@@ -4,6 +4,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,40 @@ TEST_F(GestureTest, DelegateCanRefuseTheBeginning) {
     tap->setDelegate(refuse);
     Input::threeFingerTap();
     EXPECT_TRUE(taps.empty());
+}
+
+// A one-finger tap on a button or a switch is theirs; a tap recognizer around them does not see it,
+// while a tap beside them, or one on a plain view, still reaches the recognizer.
+TEST_F(GestureTest, ButtonsAndSwitchesKeepTheirSingleTapsFromRecognizersAroundThem) {
+    int recognized = 0;
+    auto around = TapGestureRecognizer::create([&](GestureRecognizer& r) {
+        if (r.state() == GestureRecognizerState::ended)
+            ++recognized;
+    });
+    root->view()->addGestureRecognizer(around);
+    auto button = Button::create({0, 100, 100, 50});
+    auto toggle = Switch::create({0, 200, 51, 31});
+    auto plain = View::create({0, 300, 100, 50});
+    int pressed = 0;
+    button->addTarget([&](const std::shared_ptr<Control>&) { ++pressed; }, ControlEvent::touchUpInside);
+    for (const auto& v :
+         {std::static_pointer_cast<View>(button), std::static_pointer_cast<View>(toggle), plain})
+        root->view()->addSubview(v);
+
+    ASSERT_TRUE(Input::tap(button));
+    ASSERT_TRUE(Input::tap(toggle));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(recognized, 0);
+    ASSERT_TRUE(Input::tap(plain));
+    ASSERT_TRUE(Input::tapAt({300, 600}));
+    EXPECT_EQ(recognized, 2);
+    // A recognizer on the button itself still takes part.
+    auto own = TapGestureRecognizer::create([&](GestureRecognizer& r) {
+        if (r.state() == GestureRecognizerState::ended)
+            ++recognized;
+    });
+    button->addGestureRecognizer(own);
+    ASSERT_TRUE(Input::tap(button));
+    EXPECT_EQ(recognized, 3);
 }
