@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,12 @@ public:
     static std::shared_ptr<BrovakReactWindow> create(ui::Rect frame);
     // For the windows made from now on; an empty factory goes back to plain windows.
     static void setFactory(Factory factory);
+    // A window on the scene's screen, covering it.
+    static std::shared_ptr<BrovakReactWindow> create(const std::shared_ptr<ui::WindowScene>& scene) {
+        return std::shared_ptr<BrovakReactWindow>(new BrovakReactWindow(scene));
+    }
 
 protected:
     explicit BrovakReactWindow(ui::Rect frame) : ui::Window(frame) {}
+    explicit BrovakReactWindow(const std::shared_ptr<ui::WindowScene>& scene) : ui::Window(scene) {}
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -10,8 +11,12 @@ using Duration = std::chrono::nanoseconds;
 using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Duration>;
 
 // Seconds as the platform APIs take them, turned into a duration.
-constexpr Duration seconds(double s) { return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s)); }
-constexpr double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+constexpr Duration seconds(double s) {
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
+}
+constexpr double toSeconds(Duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // The time source of every run loop, delayed dispatch, timer and animation. The program runs on real
 // time; tests install a ManualClock and move it forward, so nothing waits for the wall clock.
@@ -24,6 +29,12 @@ public:
     // The process-wide clock; real time until a test installs another.
     static std::shared_ptr<Clock> current();
     static void install(std::shared_ptr<Clock> clock);
+    // `onMoved` runs, on the thread that moved it, whenever the current clock is replaced or a manual
+    // clock moves: for waiters that are not run loops. Kept for the life of the process.
+    static void observeMoves(std::function<void()> onMoved);
+
+protected:
+    static void notifyMoved();
 };
 
 class RealClock final : public Clock {

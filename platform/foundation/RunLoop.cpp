@@ -42,37 +42,27 @@ std::shared_ptr<RunLoop> RunLoop::current()
 std::shared_ptr<RunLoop> RunLoop::spawn(std::string name)
 {
     auto loop = std::shared_ptr<RunLoop>(new RunLoop(std::move(name)));
-    std::weak_ptr<RunLoop> weak = loop;
-    std::mutex started;
-    std::condition_variable cv;
-    bool ready = false;
-    loop->m_thread = std::thread([weak, &started, &cv, &ready] {
-        auto self = weak.lock();
+    // The thread holds the loop from its first moment: what the start-up hand-shake touches lives on
+    // the heap, never on this frame, which is gone once spawn returns.
+    loop->m_thread = std::thread([self = loop] {
+        t_current = self;
+        prctl(PR_SET_NAME, self->m_name.substr(0, 15).c_str());
         {
-            std::lock_guard lock(started);
-            if (self) {
-                self->m_threadId = std::this_thread::get_id();
-                t_current = self;
-                prctl(PR_SET_NAME, self->m_name.substr(0, 15).c_str());
-            }
-            ready = true;
+            std::lock_guard lock(self->m_mutex);
+            self->m_threadId = std::this_thread::get_id();
+            self->m_wake.notify_all();
         }
-        cv.notify_one();
-        if (!self)
-            return;
         // The thread keeps its loop alive until stop() ends run(), so that work on the loop may drop
         // the owner's last reference; the loop is then freed here, on its own thread, after run().
         self->run();
     });
-    std::unique_lock lock(started);
-    cv.wait(lock, [&] { return ready; });
+    std::unique_lock lock(loop->m_mutex);
+    loop->m_wake.wait(lock, [&] { return loop->m_threadId != std::thread::id(); });
     return loop;
 }
 
-RunLoop::RunLoop(std::string name) : m_name(std::move(name))
+RunLoop::RunLoop(std::string name) : m_name(std::move(name)), m_isMain(m_name == "main")
 {
-    if (m_name == "main")
-        m_threadId = std::this_thread::get_id();
     std::lock_guard lock(registryMutex());
     registry().insert(this);
 }
@@ -104,10 +94,10 @@ void RunLoop::wakeAll()
 
 void RunLoop::post(Task task)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-    }
+    // Notified under the lock: once it is released the task may run and drop the last reference to
+    // this loop, so nothing here may touch the loop afterwards.
+    std::lock_guard lock(m_mutex);
+    m_tasks.push_back(std::move(task));
     m_wake.notify_all();
 }
 
@@ -118,13 +108,10 @@ RunLoop::TimerId RunLoop::postAfter(Duration delay, Task task)
 
 RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task)
 {
-    TimerId id;
-    {
-        std::lock_guard lock(m_mutex);
-        id = m_nextTimerId++;
-        m_timers.emplace(std::make_pair(due, id), std::move(task));
-        m_timerDue.emplace(id, due);
-    }
+    std::lock_guard lock(m_mutex); // as in post()
+    const TimerId id = m_nextTimerId++;
+    m_timers.emplace(std::make_pair(due, id), std::move(task));
+    m_timerDue.emplace(id, due);
     m_wake.notify_all();
     return id;
 }
@@ -142,14 +129,16 @@ bool RunLoop::cancel(TimerId id)
 
 void RunLoop::stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopped = true;
-    }
+    std::lock_guard lock(m_mutex); // as in post()
+    m_stopped = true;
     m_wake.notify_all();
 }
 
-bool RunLoop::isCurrent() const { return m_threadId == std::this_thread::get_id(); }
+bool RunLoop::isCurrent() const
+{
+    // The main loop may be made on any thread; it belongs to the process's first.
+    return m_isMain ? isMainThread() : m_threadId == std::this_thread::get_id();
+}
 
 std::optional<TimePoint> RunLoop::nextDue() const
 {
@@ -209,15 +198,12 @@ void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
 void RunLoop::run()
 {
     std::unique_lock lock(m_mutex);
-    bool isMain = this == main().get();
-    if (isMain)
-        m_threadId = std::this_thread::get_id();
     while (!m_stopped) {
         if (!runOne(lock))
             waitForWork(lock, std::nullopt);
     }
     // The main loop may be run again; a spawned loop, once stopped, stays stopped.
-    if (isMain)
+    if (m_isMain)
         m_stopped = false;
 }
 

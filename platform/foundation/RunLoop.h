@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,9 @@ private:
     void waitForWork(std::unique_lock<std::mutex>& lock, std::optional<std::chrono::steady_clock::time_point> realLimit);
 
     std::string m_name;
+    // Told apart without main(), which may make the main loop and take the registry lock: never under
+    // a loop's lock, since wakeAll() takes the registry lock before each loop's.
+    const bool m_isMain;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Task> m_tasks;
@@ -69,7 +73,7 @@ private:
     std::map<TimerId, TimePoint> m_timerDue;
     TimerId m_nextTimerId = 1;
     bool m_stopped = false;
-    std::thread::id m_threadId;
+    std::atomic<std::thread::id> m_threadId{}; // read from any thread by isCurrent()
     std::thread m_thread;
 };
 

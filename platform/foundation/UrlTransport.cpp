@@ -5,8 +5,14 @@
 
 #include <curl/curl.h>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 
 namespace fnd::detail {
@@ -14,8 +20,6 @@ namespace fnd::detail {
 void ensureCurlInitialized();
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // Codes of the URL domain that Error.h does not name.
 constexpr long fileDoesNotExist = -1100;
@@ -93,12 +97,48 @@ std::size_t writeCallback(char* buffer, std::size_t size, std::size_t count, voi
     return UrlTransport::instance().onWrite(*static_cast<UrlTransfer*>(user), buffer, size * count);
 }
 
-std::chrono::steady_clock::duration secondsToDuration(double seconds) {
+// libcurl's own sockets: the transport watches what arrives on them.
+int sockoptCallback(void*, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN)
+        UrlTransport::instance().onSocketOpened(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int closeSocketCallback(void*, curl_socket_t socket) {
+    UrlTransport::instance().onSocketClosing(socket);
+    return ::close(socket);
+}
+
+// Called for a new connection and for one taken again from the cache, before the request goes out.
+int prereqCallback(void* user, char*, char*, int remotePort, int localPort) {
+    UrlTransport::instance().onConnectionReady(*static_cast<UrlTransfer*>(user), localPort, remotePort);
+    return CURL_PREREQFUNC_OK;
+}
+
+int portOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// Every byte the connection has taken in, or nothing when the system cannot tell.
+std::optional<std::uint64_t> bytesReceivedOn(int socket) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return std::nullopt;
+    return info.tcpi_bytes_received;
+}
+
+Duration secondsToDuration(double seconds) {
     // Zero or less means the platform's default.
     if (!(seconds > 0))
         seconds = 60;
     seconds = std::min(seconds, 1e7);
-    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    return fnd::seconds(seconds);
 }
 
 } // namespace
@@ -114,6 +154,8 @@ UrlTransport::UrlTransport() {
     m_multi = curl_multi_init();
     m_thread = std::thread([this] { run(); });
     m_thread.detach();
+    // A manual clock's move may make a time-out due.
+    Clock::observeMoves([this] { curl_multi_wakeup(static_cast<CURLM*>(m_multi)); });
     // At exit the process tears down the queues that callbacks go to, so the transport stops first.
     std::atexit([] { instance().stopForExit(); });
 }
@@ -136,6 +178,8 @@ void UrlTransport::post(std::function<void()> command) {
 void UrlTransport::start(const std::shared_ptr<UrlSessionDataTask>& task) {
     auto transfer = std::make_shared<UrlTransfer>();
     transfer->task = task;
+    transfer->clock = Clock::current();
+    transfer->startedAt = transfer->clock->now();
     {
         std::lock_guard lock(task->m_mutex);
         task->m_transfer = transfer;
@@ -161,7 +205,7 @@ void UrlTransport::answerDisposition(const std::shared_ptr<UrlTransfer>& transfe
             return;
         }
         transfer->awaitingDisposition = false;
-        transfer->lastActivity = SteadyClock::now();
+        transfer->lastActivity = transfer->clock->now();
         if (transfer->doneWhileAwaiting) {
             finish(*transfer, std::nullopt);
         } else if (transfer->paused) {
@@ -187,8 +231,8 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     const auto& request = task->m_request;
     t.idleTimeout =
         secondsToDuration(request.timeoutInterval.value_or(configuration.timeoutIntervalForRequest));
-    t.lastActivity = SteadyClock::now();
-    t.resourceDeadline = t.lastActivity + secondsToDuration(configuration.timeoutIntervalForResource);
+    t.resourceTimeout = secondsToDuration(configuration.timeoutIntervalForResource);
+    t.lastActivity = t.startedAt;
     t.maximumRedirects = configuration.httpMaximumRedirects;
 
     const auto scheme = lower(request.url.scheme());
@@ -223,6 +267,10 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, sockoptCallback);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, closeSocketCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, prereqCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
     if (configuration.httpShouldSetCookies && configuration.httpCookieStorage) {
         curl_easy_setopt(easy, CURLOPT_SHARE, configuration.httpCookieStorage->shareHandle());
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
@@ -261,8 +309,46 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     t.inMulti = true;
 }
 
+void UrlTransport::onSocketOpened(int socket) {
+    m_sockets.insert(socket);
+}
+
+void UrlTransport::onSocketClosing(int socket) {
+    m_sockets.erase(socket);
+    for (const auto& [easy, transfer] : m_transfers) {
+        if (transfer->socket == socket)
+            transfer->socket = -1;
+    }
+}
+
+void UrlTransport::onConnectionReady(UrlTransfer& t, int localPort, int remotePort) {
+    t.socket = -1;
+    for (const int socket : m_sockets) {
+        sockaddr_storage local{}, remote{};
+        socklen_t localLength = sizeof local, remoteLength = sizeof remote;
+        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+            ::getpeername(socket, reinterpret_cast<sockaddr*>(&remote), &remoteLength) != 0)
+            continue;
+        if (portOf(local) == localPort && portOf(remote) == remotePort) {
+            t.socket = socket;
+            t.bytesReceived = bytesReceivedOn(socket).value_or(0);
+            return;
+        }
+    }
+}
+
+void UrlTransport::noteBytesReceived(UrlTransfer& t, TimePoint now) {
+    if (t.socket < 0)
+        return;
+    const auto received = bytesReceivedOn(t.socket);
+    if (received && *received != t.bytesReceived) {
+        t.bytesReceived = *received;
+        t.lastActivity = now;
+    }
+}
+
 std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
-    t.lastActivity = SteadyClock::now();
+    t.lastActivity = t.clock->now();
     if (!t.isHttp || t.response)
         return raw.size();
     const auto line = trim(raw);
@@ -332,7 +418,7 @@ void UrlTransport::headReady(UrlTransfer& t) {
 }
 
 std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t size) {
-    t.lastActivity = SteadyClock::now();
+    t.lastActivity = t.clock->now();
     if (!t.response)
         headReady(t);
     if (t.awaitingDisposition) {
@@ -395,8 +481,9 @@ void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
     if (t.gathersBody && !error)
         body = std::move(t.body);
     // The task goes with the call: the transport thread must not hold the last reference to it (and
-    // so to its session and queue) once its caller may have moved on.
-    DispatchQueue* queue = task->m_session->delegateQueue().get(); // kept alive by the task
+    // so to its session and queue) once its caller may have moved on. The queue is held here until
+    // the call is posted: the task may run, and drop the session with its queue, before async returns.
+    const std::shared_ptr<DispatchQueue> queue = task->m_session->delegateQueue();
     queue->async([task = std::move(task), error = std::move(error), body = std::move(body),
                   response = t.response]() mutable {
         task->deliverCompletion(std::move(error), std::move(body), std::move(response));
@@ -404,10 +491,19 @@ void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
 }
 
 void UrlTransport::checkDeadlines() {
-    const auto now = SteadyClock::now();
+    const auto clock = Clock::current();
+    const auto now = clock->now();
     std::vector<std::shared_ptr<UrlTransfer>> expired;
     for (const auto& [easy, transfer] : m_transfers) {
-        if (now - transfer->lastActivity >= transfer->idleTimeout || now >= transfer->resourceDeadline)
+        auto& t = *transfer;
+        if (t.clock != clock) {
+            // Times read on another clock mean nothing on this one: the waits start again.
+            t.clock = clock;
+            t.startedAt = now;
+            t.lastActivity = now;
+        }
+        noteBytesReceived(t, now);
+        if (now - t.lastActivity >= t.idleTimeout || now - t.startedAt >= t.resourceTimeout)
             expired.push_back(transfer);
     }
     for (const auto& transfer : expired)
@@ -420,9 +516,13 @@ long UrlTransport::pollTimeoutMs() {
     curl_multi_timeout(static_cast<CURLM*>(m_multi), &curlTimeout);
     if (curlTimeout >= 0)
         timeout = std::min(timeout, curlTimeout);
-    const auto now = SteadyClock::now();
+    // A manual clock wakes the thread when it moves; real time is waited for.
+    const auto clock = Clock::current();
+    if (clock->isManual())
+        return timeout;
+    const auto now = clock->now();
     for (const auto& [easy, t] : m_transfers) {
-        const auto due = std::min(t->lastActivity + t->idleTimeout, t->resourceDeadline);
+        const auto due = std::min(t->lastActivity + t->idleTimeout, t->startedAt + t->resourceTimeout);
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
         timeout = std::min<long>(timeout, std::max<long>(ms, 0));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/UrlResponse.h"
 #include "platform/foundation/UrlSessionDataDelegate.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +43,15 @@ struct UrlTransfer {
     bool awaitingDisposition = false;
     bool paused = false;
     bool doneWhileAwaiting = false;
-    std::chrono::steady_clock::duration idleTimeout{};
-    std::chrono::steady_clock::time_point lastActivity{};
-    std::chrono::steady_clock::time_point resourceDeadline{};
+    // Both time-outs run on the injected clock, from the moment the task was resumed. The idle one
+    // restarts on every byte that arrives.
+    std::shared_ptr<Clock> clock; // the clock the times below were read on
+    TimePoint startedAt{};
+    Duration idleTimeout{};
+    Duration resourceTimeout{};
+    TimePoint lastActivity{};
+    int socket = -1;                 // the connection's, once known
+    std::uint64_t bytesReceived = 0; // on `socket`, when last looked at
     int maximumRedirects = 16;
     std::array<char, 256> errorBuffer{}; // CURL_ERROR_SIZE
 };
@@ -66,6 +74,9 @@ public:
     // On the transport thread, from libcurl's callbacks.
     std::size_t onHeader(UrlTransfer& transfer, std::string_view line);
     std::size_t onWrite(UrlTransfer& transfer, const char* data, std::size_t size);
+    void onSocketOpened(int socket);
+    void onSocketClosing(int socket);
+    void onConnectionReady(UrlTransfer& transfer, int localPort, int remotePort);
 
 private:
     UrlTransport();
@@ -75,6 +86,7 @@ private:
     void headReady(UrlTransfer& transfer);
     void done(UrlTransfer& transfer, int curlCode);
     void finish(UrlTransfer& transfer, std::optional<Error> error);
+    void noteBytesReceived(UrlTransfer& transfer, TimePoint now);
     void checkDeadlines();
     long pollTimeoutMs();
 
@@ -82,6 +94,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_commands;
     std::map<void*, std::shared_ptr<UrlTransfer>> m_transfers; // by easy handle
+    std::set<int> m_sockets; // every connection's socket that libcurl holds open
     std::thread m_thread;
     bool m_exiting = false;
     bool m_stopped = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/Storyboard.h"
 #include "tests/BrovakNative/HostTest.h"
 
+#include <atomic>
 #include <filesystem>
 
 using namespace hosttest;
@@ -100,11 +101,12 @@ TEST_F(AppRunnerTest, ClearDataAtLaunchWipesOnlyTheDefaultLocations) {
     withCookie.body = "ok";
     withCookie.setCookies = {"session=abc; Path=/"};
     server.answer("/cookie", withCookie);
-    bool fetched = false;
+    // Set on the shared session's own queue, read here.
+    std::atomic<bool> fetched = false;
     fnd::UrlSession::shared()
         ->dataTask(*fnd::Url::fromString(server.url("/cookie")), [&](auto, auto, auto) { fetched = true; })
         ->resume();
-    ASSERT_TRUE(pumpUntil([&] { return fetched; }));
+    ASSERT_TRUE(pumpUntil([&] { return fetched.load(); }));
     ASSERT_FALSE(fnd::HttpCookieStorage::sharedHTTPCookieStorage()->cookies().empty());
     support::TempContainer::write(js::KeyValueStore::filePath(), R"({"k":"v"})");
 
@@ -207,4 +209,16 @@ TEST_F(AppRunnerTest, ShowAppMenuWithNoRecordedAppDoesNothing) {
     AppRunner::instance()->showAppMenu();
     pump();
     EXPECT_FALSE(launcherWindow->rootViewController()->presentedViewController());
+}
+
+TEST_F(AppRunnerTest, TheAppWindowCanBeMadeForTheScene) {
+    auto scene = ui::WindowScene::main();
+    auto window = BrovakReactWindow::create(scene);
+    EXPECT_EQ(window->windowScene(), scene);
+    EXPECT_EQ(window->frame(), scene->screen()->bounds());
+    EXPECT_TRUE(window->isHidden());
+
+    const ui::Rect frame{10, 20, 100, 200};
+    auto framed = BrovakReactWindow::create(frame);
+    EXPECT_EQ(framed->frame(), frame);
 }

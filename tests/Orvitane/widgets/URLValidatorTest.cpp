@@ -139,6 +139,8 @@ TEST_F(URLValidatorTest, EndOfTaskAfterTheHeadReportsNothing) {
     auto session = fnd::UrlSession::create(configuration, delegate, fnd::DispatchQueue::main());
     auto task = session->dataTask(*fnd::Url::fromString(server.url("/ok")));
     task->resume();
+    ASSERT_TRUE(pumpUntil([&] { return !results.empty(); }));
+    advance(0.2);
     ASSERT_TRUE(pumpUntil([&] { return task->state() == fnd::UrlSessionTaskState::completed; }));
     pump();
     EXPECT_EQ(results, std::vector<bool>{true});
@@ -155,6 +157,9 @@ TEST_F(URLValidatorTest, ResponseThatIsNotHttpIsInvalidWhenTheTaskEnds) {
     auto session = fnd::UrlSession::create(configuration, delegate, fnd::DispatchQueue::main());
     auto task = session->dataTask(fnd::Url::fileURLWithPath(ORVI_SOURCE_DIR "/CMakeLists.txt"));
     task->resume();
+    // The head is left unanswered, so the task ends at its time-out.
+    ASSERT_TRUE(pumpUntil([&] { return task->response().has_value(); }));
+    advance(0.2);
     ASSERT_TRUE(pumpUntil([&] { return task->state() == fnd::UrlSessionTaskState::completed; }));
     pump();
     ASSERT_TRUE(task->response());

@@ -74,6 +74,8 @@ TEST_F(HttpBundleTest, ASlowServerIsWaitedFor) {
 TEST_F(HttpBundleTest, AServerThatNeverAnswersTimesOutOnTheErrorScreen) {
     server.answer("/index.bundle", answer([](auto& a) { a.neverAnswers = true; }));
     start({url(server.url("/index.bundle"))}, {{js::Bridge::bundleTimeoutOption, 0.3}});
+    ASSERT_TRUE(server.waitForRequests("/index.bundle"));
+    advance(0.3);
     ASSERT_TRUE(showsError());
     auto message = bridge->errorScreen()->message();
     EXPECT_NE(message.find(server.url("/index.bundle")), std::string::npos) << message;

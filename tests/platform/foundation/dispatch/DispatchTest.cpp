@@ -126,23 +126,54 @@ TEST(NotificationCenterTest, ObserversByNameAndSenderUntilRemoved)
     EXPECT_EQ(any, 7);
 }
 
+// The loop ends on its own thread while the poster may still be inside async(): what a URL session's
+// last task does to the session's queue. Repeated, so that a sanitizer build sees the overlap.
 TEST_F(DispatchTest, WorkMayDropTheLastReferenceToItsOwnQueue)
 {
-    auto queue = DispatchQueue::create("test.self-release");
-    std::atomic<bool> ran{false};
-    auto* raw = queue.get();
-    raw->async([q = std::move(queue), &ran]() mutable {
-        q.reset();
-        ran = true;
-    });
-    EXPECT_TRUE(pumpUntil([&] { return ran.load(); }));
+    for (int i = 0; i < 100; ++i) {
+        auto queue = DispatchQueue::create("test.self-release");
+        std::atomic<bool> ran{false};
+        auto* raw = queue.get();
+        raw->async([q = std::move(queue), &ran]() mutable {
+            q.reset();
+            ran = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return ran.load(); }));
+    }
 }
 
-TEST_F(DispatchTest, ALoopStoppedRightAfterItStartsEnds)
+// spawn() returns as soon as the thread has started; the thread must not touch spawn's frame later.
+TEST_F(DispatchTest, SpawnedLoopsKnowTheirThreadAndEndWhenStopped)
 {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 100; ++i) {
         auto loop = RunLoop::spawn("test.quick");
+        if (i % 2 == 0) {
+            loop->stop();
+            continue;
+        }
+        std::atomic<int> onLoop{-1};
+        loop->post([&onLoop, raw = loop.get()] { onLoop = raw->isCurrent() && !RunLoop::isMainThread(); });
+        ASSERT_TRUE(pumpUntil([&] { return onLoop.load() >= 0; }));
+        EXPECT_EQ(onLoop.load(), 1);
+        EXPECT_FALSE(loop->isCurrent());
         loop->stop();
     }
-    SUCCEED();
+}
+
+// The first loop to run may be a worker's, whose start makes the main loop; a clock move then wakes
+// every loop. A sanitizer build reports the two lock orders if they differ.
+TEST(RunLoopStart, AWorkerLoopMayRunBeforeTheMainLoopExists)
+{
+    auto loop = RunLoop::spawn("test.first");
+    std::atomic<bool> ran{false};
+    loop->post([&ran] { ran = true; });
+    auto clock = ManualClock::create();
+    Clock::install(clock);
+    clock->advance(seconds(1));
+    Clock::install(RealClock::create());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ran && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_TRUE(ran);
+    loop->stop();
 }
