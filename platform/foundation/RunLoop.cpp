@@ -11,33 +11,36 @@ namespace {
 thread_local std::weak_ptr<RunLoop> t_current;
 
 // Process-lifetime and never destroyed: loop threads may still end while the process exits.
-std::mutex& registryMutex() {
+std::mutex& registryMutex()
+{
     static auto* m = new std::mutex;
     return *m;
 }
-std::set<RunLoop*>& registry() {
+std::set<RunLoop*>& registry()
+{
     static auto* loops = new std::set<RunLoop*>;
     return *loops;
 }
 } // namespace
 
-bool RunLoop::isMainThread() {
-    return gettid() == getpid();
-}
+bool RunLoop::isMainThread() { return gettid() == getpid(); }
 
-std::shared_ptr<RunLoop> RunLoop::main() {
+std::shared_ptr<RunLoop> RunLoop::main()
+{
     // Never destroyed: other threads may post to the main loop while the process exits.
     static auto* loop = new std::shared_ptr<RunLoop>(new RunLoop("main"));
     return *loop;
 }
 
-std::shared_ptr<RunLoop> RunLoop::current() {
+std::shared_ptr<RunLoop> RunLoop::current()
+{
     if (isMainThread())
         return main();
     return t_current.lock();
 }
 
-std::shared_ptr<RunLoop> RunLoop::spawn(std::string name) {
+std::shared_ptr<RunLoop> RunLoop::spawn(std::string name)
+{
     auto loop = std::shared_ptr<RunLoop>(new RunLoop(std::move(name)));
     std::weak_ptr<RunLoop> weak = loop;
     // Shared with the thread: the spawner may return (and would free state on its stack) as soon as
@@ -71,14 +74,16 @@ std::shared_ptr<RunLoop> RunLoop::spawn(std::string name) {
     return loop;
 }
 
-RunLoop::RunLoop(std::string name) : m_name(std::move(name)) {
+RunLoop::RunLoop(std::string name) : m_name(std::move(name))
+{
     if (m_name == "main")
         m_threadId = std::this_thread::get_id();
     std::lock_guard lock(registryMutex());
     registry().insert(this);
 }
 
-RunLoop::~RunLoop() {
+RunLoop::~RunLoop()
+{
     {
         std::lock_guard lock(registryMutex());
         registry().erase(this);
@@ -92,7 +97,8 @@ RunLoop::~RunLoop() {
     }
 }
 
-void RunLoop::wakeAll() {
+void RunLoop::wakeAll()
+{
     std::lock_guard lock(registryMutex());
     for (auto* loop : registry()) {
         // Taking the loop's lock orders the wake after a waiter's check of the clock.
@@ -101,7 +107,8 @@ void RunLoop::wakeAll() {
     }
 }
 
-void RunLoop::post(Task task) {
+void RunLoop::post(Task task)
+{
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
@@ -109,11 +116,13 @@ void RunLoop::post(Task task) {
     m_wake.notify_all();
 }
 
-RunLoop::TimerId RunLoop::postAfter(Duration delay, Task task) {
+RunLoop::TimerId RunLoop::postAfter(Duration delay, Task task)
+{
     return postAt(Clock::current()->now() + std::max(delay, Duration::zero()), std::move(task));
 }
 
-RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task) {
+RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task)
+{
     TimerId id;
     {
         std::lock_guard lock(m_mutex);
@@ -125,7 +134,8 @@ RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task) {
     return id;
 }
 
-bool RunLoop::cancel(TimerId id) {
+bool RunLoop::cancel(TimerId id)
+{
     std::lock_guard lock(m_mutex);
     auto it = m_timerDue.find(id);
     if (it == m_timerDue.end())
@@ -135,7 +145,8 @@ bool RunLoop::cancel(TimerId id) {
     return true;
 }
 
-void RunLoop::stop() {
+void RunLoop::stop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
@@ -143,11 +154,10 @@ void RunLoop::stop() {
     m_wake.notify_all();
 }
 
-bool RunLoop::isCurrent() const {
-    return m_threadId == std::this_thread::get_id();
-}
+bool RunLoop::isCurrent() const { return m_threadId == std::this_thread::get_id(); }
 
-std::optional<TimePoint> RunLoop::nextDue() const {
+std::optional<TimePoint> RunLoop::nextDue() const
+{
     std::lock_guard lock(m_mutex);
     if (m_timers.empty())
         return std::nullopt;
@@ -155,7 +165,8 @@ std::optional<TimePoint> RunLoop::nextDue() const {
 }
 
 // Runs one ready task or one due timer; the lock is released while it runs.
-bool RunLoop::runOne(std::unique_lock<std::mutex>& lock) {
+bool RunLoop::runOne(std::unique_lock<std::mutex>& lock)
+{
     Task task;
     if (!m_timers.empty() && m_timers.begin()->first.first <= Clock::current()->now()) {
         auto it = m_timers.begin();
@@ -177,13 +188,13 @@ bool RunLoop::runOne(std::unique_lock<std::mutex>& lock) {
 }
 
 void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
-                          std::optional<std::chrono::steady_clock::time_point> realLimit) {
+                          std::optional<std::chrono::steady_clock::time_point> realLimit)
+{
     auto clock = Clock::current();
     std::optional<std::chrono::steady_clock::time_point> until = realLimit;
     if (!m_timers.empty() && !clock->isManual()) {
         auto due = std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                m_timers.begin()->first.first.time_since_epoch()));
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_timers.begin()->first.first.time_since_epoch()));
         if (!until || due < *until)
             until = due;
     }
@@ -200,7 +211,8 @@ void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
         m_wake.wait(lock);
 }
 
-void RunLoop::run() {
+void RunLoop::run()
+{
     std::unique_lock lock(m_mutex);
     bool isMain = this == main().get();
     if (isMain)
@@ -214,7 +226,8 @@ void RunLoop::run() {
         m_stopped = false;
 }
 
-std::size_t RunLoop::runUntilIdle() {
+std::size_t RunLoop::runUntilIdle()
+{
     std::unique_lock lock(m_mutex);
     std::size_t count = 0;
     while (runOne(lock))
@@ -222,7 +235,8 @@ std::size_t RunLoop::runUntilIdle() {
     return count;
 }
 
-bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout) {
+bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout)
+{
     auto limit = std::chrono::steady_clock::now() + realTimeout;
     std::unique_lock lock(m_mutex);
     while (true) {
@@ -245,7 +259,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout) 
     }
 }
 
-void RunLoop::runFor(Duration span) {
+void RunLoop::runFor(Duration span)
+{
     auto clock = Clock::current();
     auto target = clock->now() + span;
     if (auto manual = std::dynamic_pointer_cast<ManualClock>(clock)) {

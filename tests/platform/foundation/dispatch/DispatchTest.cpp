@@ -11,7 +11,8 @@ using namespace fnd;
 
 class DispatchTest : public support::ManualClockTest {};
 
-TEST_F(DispatchTest, DelayedWorkRunsInDueOrderAsTheClockPasses) {
+TEST_F(DispatchTest, DelayedWorkRunsInDueOrderAsTheClockPasses)
+{
     std::vector<std::string> order;
     auto main = DispatchQueue::main();
     main->asyncAfter(seconds(3), [&] { order.push_back("3s"); });
@@ -30,7 +31,8 @@ TEST_F(DispatchTest, DelayedWorkRunsInDueOrderAsTheClockPasses) {
     EXPECT_EQ(order, (std::vector<std::string>{"now", "0.7s", "1.7s", "3s"}));
 }
 
-TEST_F(DispatchTest, CancelledWorkItemNeverRuns) {
+TEST_F(DispatchTest, CancelledWorkItemNeverRuns)
+{
     int runs = 0;
     auto item = DispatchWorkItem::create([&] { ++runs; });
     auto keep = DispatchWorkItem::create([&] { runs += 10; });
@@ -42,7 +44,8 @@ TEST_F(DispatchTest, CancelledWorkItemNeverRuns) {
     EXPECT_EQ(runs, 10);
 }
 
-TEST_F(DispatchTest, RepeatingTimerTicksEveryIntervalUntilInvalidated) {
+TEST_F(DispatchTest, RepeatingTimerTicksEveryIntervalUntilInvalidated)
+{
     int ticks = 0;
     auto timer = Timer::scheduledTimer(seconds(60), true, [&](Timer&) { ++ticks; });
     timer->setTolerance(seconds(5));
@@ -58,7 +61,8 @@ TEST_F(DispatchTest, RepeatingTimerTicksEveryIntervalUntilInvalidated) {
     EXPECT_EQ(ticks, 3);
 }
 
-TEST_F(DispatchTest, OneShotTimerFiresOnce) {
+TEST_F(DispatchTest, OneShotTimerFiresOnce)
+{
     int ticks = 0;
     auto timer = Timer::scheduledTimer(seconds(2), false, [&](Timer&) { ++ticks; });
     advance(10);
@@ -66,7 +70,8 @@ TEST_F(DispatchTest, OneShotTimerFiresOnce) {
     EXPECT_FALSE(timer->isValid());
 }
 
-TEST_F(DispatchTest, SerialQueueRunsWorkInOrderOffTheMainThread) {
+TEST_F(DispatchTest, SerialQueueRunsWorkInOrderOffTheMainThread)
+{
     auto queue = DispatchQueue::create("test.serial");
     std::vector<int> seen;
     std::atomic<bool> offMain{true};
@@ -83,7 +88,8 @@ TEST_F(DispatchTest, SerialQueueRunsWorkInOrderOffTheMainThread) {
     EXPECT_TRUE(offMain);
 }
 
-TEST_F(DispatchTest, WorkerQueueDelayedWorkFollowsTheManualClock) {
+TEST_F(DispatchTest, WorkerQueueDelayedWorkFollowsTheManualClock)
+{
     auto queue = DispatchQueue::create("test.delayed");
     std::atomic<int> runs{0};
     queue->asyncAfter(seconds(1), [&] { ++runs; });
@@ -93,7 +99,8 @@ TEST_F(DispatchTest, WorkerQueueDelayedWorkFollowsTheManualClock) {
     EXPECT_TRUE(pumpUntil([&] { return runs == 1; }));
 }
 
-TEST_F(DispatchTest, MainQueueWorkPostedFromAWorkerRunsOnTheMainThread) {
+TEST_F(DispatchTest, MainQueueWorkPostedFromAWorkerRunsOnTheMainThread)
+{
     auto queue = DispatchQueue::create("test.hop");
     std::atomic<bool> onMain{false};
     queue->async([&] { DispatchQueue::main()->async([&] { onMain = RunLoop::isMainThread(); }); });
@@ -101,7 +108,8 @@ TEST_F(DispatchTest, MainQueueWorkPostedFromAWorkerRunsOnTheMainThread) {
     EXPECT_TRUE(DispatchQueue::current() == DispatchQueue::main());
 }
 
-TEST(NotificationCenterTest, ObserversByNameAndSenderUntilRemoved) {
+TEST(NotificationCenterTest, ObserversByNameAndSenderUntilRemoved)
+{
     NotificationCenter center;
     int a = 0, b = 0, any = 0;
     int senderA = 0, senderB = 0;
@@ -118,7 +126,8 @@ TEST(NotificationCenterTest, ObserversByNameAndSenderUntilRemoved) {
     EXPECT_EQ(any, 7);
 }
 
-TEST_F(DispatchTest, WorkMayDropTheLastReferenceToItsOwnQueue) {
+TEST_F(DispatchTest, WorkMayDropTheLastReferenceToItsOwnQueue)
+{
     auto queue = DispatchQueue::create("test.self-release");
     std::atomic<bool> ran{false};
     auto* raw = queue.get();
@@ -129,7 +138,8 @@ TEST_F(DispatchTest, WorkMayDropTheLastReferenceToItsOwnQueue) {
     EXPECT_TRUE(pumpUntil([&] { return ran.load(); }));
 }
 
-TEST_F(DispatchTest, ALoopStoppedRightAfterItStartsEnds) {
+TEST_F(DispatchTest, ALoopStoppedRightAfterItStartsEnds)
+{
     for (int i = 0; i < 50; ++i) {
         auto loop = RunLoop::spawn("test.quick");
         loop->stop();
@@ -138,8 +148,9 @@ TEST_F(DispatchTest, ALoopStoppedRightAfterItStartsEnds) {
 }
 
 // A new queue runs what it is given at once, however soon its thread gets going after it was made
-// (the thread once told a spawner that had already returned that it had started).
-TEST_F(DispatchTest, EveryNewQueueRunsItsFirstWork) {
+// (the thread once told a spawner that had already returned that it had started, and could hang).
+TEST_F(DispatchTest, EveryNewQueueRunsItsFirstWork)
+{
     constexpr int queues = 200;
     std::atomic<int> ran{0};
     std::vector<std::shared_ptr<DispatchQueue>> made;
@@ -148,5 +159,4 @@ TEST_F(DispatchTest, EveryNewQueueRunsItsFirstWork) {
         made.back()->async([&] { ++ran; });
     }
     EXPECT_TRUE(pumpUntil([&] { return ran.load() == queues; }, 30));
-    EXPECT_EQ(ran.load(), queues);
 }
