@@ -4,18 +4,20 @@
 #include "Orvitane/AppDelegate.h"
 #include "Orvitane/GradientView.h"
 #include "Orvitane/Launch/LaunchTutorialViewController.h"
-#include "Orvitane/OpenApp/OpenAppViewController.h"
 #include "Orvitane/LauncherReactWindow.h"
 #include "Orvitane/OpenApp/BrovakAppViewController.h"
 #include "Orvitane/OpenApp/LaunchAppViewController.h"
+#include "Orvitane/OpenApp/OpenAppViewController.h"
 #include "Orvitane/PaddingTextField.h"
 #include "Orvitane/QRMaskView.h"
 #include "Orvitane/QRView.h"
 #include "Orvitane/RoundedCornersUIButton.h"
+#include "Orvitane/SampleApps/SampleAppTableViewCell.h"
+#include "Orvitane/SampleApps/SampleAppTableViewController.h"
 #include "Orvitane/SwipeBackNavigationController.h"
+#include "Orvitane/TransparentRootView.h"
 #include "Orvitane/Tutorial/TutorialDataSource.h"
 #include "Orvitane/Tutorial/TutorialPageViewController.h"
-#include "Orvitane/TransparentRootView.h"
 #include "platform/ui/ClassRegistry.h"
 
 namespace {
@@ -135,4 +137,13 @@ void registerLauncherClasses() {
     // The launcher's additions to the host's classes hold for the whole process, as the storyboards do.
     LauncherReactWindow::install();
     TransparentRootView::install();
+
+    registry
+        .registerClass<SampleAppTableViewCell>("SampleAppTableViewCell", "TableViewCell",
+                                               decoder<SampleAppTableViewCell>())
+        .outlet<ui::Label>("nameLabel", &SampleAppTableViewCell::m_nameLabel)
+        .outlet<ui::Label>("descriptionLabel", &SampleAppTableViewCell::m_descriptionLabel)
+        .outlet<GradientView>("sampleAppButton", &SampleAppTableViewCell::m_sampleAppButton);
+    registry.registerClass<SampleAppTableViewController>(
+        "SampleAppTableViewController", "TableViewController", decoder<SampleAppTableViewController>());
 }

@@ -19,6 +19,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -177,7 +179,16 @@ void registerPlatformClasses(ClassRegistry& r) {
                            : a == "trailing" ? StackViewAlignment::trailing
                                              : StackViewAlignment::fill);
         });
-    r.registerClass<ScrollView>("ScrollView", "View", factory<ScrollView>());
+    r.registerClass<ScrollView>("ScrollView", "View", factory<ScrollView>())
+        .property("contentInset", [](ScrollView& s, const Value& x) {
+            // [top, left, bottom, right]
+            EdgeInsets inset;
+            if (x.json.is_array() && x.json.size() == 4 &&
+                std::all_of(x.json.begin(), x.json.end(), [](auto& n) { return n.is_number(); }))
+                inset = {x.json[0].get<double>(), x.json[1].get<double>(), x.json[2].get<double>(),
+                         x.json[3].get<double>()};
+            s.setContentInset(inset);
+        });
     r.registerClass<PageControl>("PageControl", "View", factory<PageControl>());
     r.registerClass<TableView>("TableView", "ScrollView", [] {
          return std::static_pointer_cast<Object>(TableView::create());

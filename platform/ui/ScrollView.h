@@ -13,6 +13,9 @@ public:
     void setContentOffset(Point offset, bool animated = false);
     Size contentSize() const { return m_contentSize; }
     void setContentSize(Size size) { m_contentSize = size; }
+    // Room kept around the content, such as for a bar that lies over the top of the view.
+    EdgeInsets contentInset() const { return m_contentInset; }
+    void setContentInset(EdgeInsets inset) { m_contentInset = inset; }
     bool isPagingEnabled() const { return m_paging; }
     void setPagingEnabled(bool paging) { m_paging = paging; }
     bool isScrollEnabled() const { return m_scrollEnabled; }
@@ -23,6 +26,7 @@ protected:
 
 private:
     Size m_contentSize;
+    EdgeInsets m_contentInset;
     bool m_paging = false;
     bool m_scrollEnabled = true;
 };

@@ -80,7 +80,7 @@ void TableView::reloadData() {
     if (!ds)
         return;
     auto d = delegate();
-    double y = 0;
+    double y = contentInset().top;
     double width = bounds().width();
     int sections = numberOfSections();
     for (int s = 0; s < sections; ++s) {
@@ -101,7 +101,7 @@ void TableView::reloadData() {
             y += h;
         }
     }
-    setContentSize({width, y});
+    setContentSize({width, y + contentInset().bottom});
     if (m_selected && !cellForRow(*m_selected))
         m_selected.reset();
 }

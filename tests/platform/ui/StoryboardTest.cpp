@@ -199,6 +199,26 @@ TEST_F(StoryboardTest, PrototypeCellsAndRowTapsThroughInput) {
     EXPECT_GT(table->tableView()->contentOffset().y, 0);
 }
 
+TEST_F(StoryboardTest, AContentInsetKeepsTheRowsClearOfTheTop) {
+    auto board = Storyboard::fromJson("Inset", nlohmann::json::parse(R"({"scenes": [
+        {"id": "t", "class": "TestTableController", "storyboardIdentifier": "T",
+         "view": {"class": "TableView", "rowHeight": 50, "contentInset": [100, 0, 20, 0],
+                  "prototypeCells": [{"class": "TestCell", "reuseIdentifier": "Cell",
+                                      "subviews": [{"class": "Label", "id": "name"}],
+                                      "outlets": [{"property": "nameLabel", "destination": "name"}]}]}}]})"));
+    ASSERT_TRUE(board);
+    auto table = std::dynamic_pointer_cast<TestTableController>(board->instantiateViewController("T"));
+    ASSERT_TRUE(table);
+    table->names = {"First", "Second"};
+    showWindow(table);
+    pump();
+    EXPECT_EQ(table->tableView()->contentInset(), (EdgeInsets{100, 0, 20, 0}));
+    EXPECT_EQ(table->tableView()->cellForRow({0, 0})->frame(), Rect(0, 100, 375, 50));
+    EXPECT_EQ(table->tableView()->contentSize().height, 220);
+    EXPECT_TRUE(Input::tapRow(0));
+    EXPECT_EQ(table->selected.back(), 0);
+}
+
 TEST_F(StoryboardTest, PagerSwipesTellTheDelegate) {
     auto pager =
         std::dynamic_pointer_cast<PageViewController>(storyboard->instantiateViewController("Pager"));
