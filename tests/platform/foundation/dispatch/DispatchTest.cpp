@@ -177,3 +177,17 @@ TEST(RunLoopStart, AWorkerLoopMayRunBeforeTheMainLoopExists)
     EXPECT_TRUE(ran);
     loop->stop();
 }
+
+// A new queue runs what it is given at once, however soon its thread gets going after it was made
+// (the thread once told a spawner that had already returned that it had started, and could hang).
+TEST_F(DispatchTest, EveryNewQueueRunsItsFirstWork)
+{
+    constexpr int queues = 200;
+    std::atomic<int> ran{0};
+    std::vector<std::shared_ptr<DispatchQueue>> made;
+    for (int i = 0; i < queues; ++i) {
+        made.push_back(DispatchQueue::create("fresh"));
+        made.back()->async([&] { ++ran; });
+    }
+    EXPECT_TRUE(pumpUntil([&] { return ran.load() == queues; }, 30));
+}
