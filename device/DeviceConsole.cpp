@@ -9,6 +9,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/log/ConsoleLog.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
@@ -106,6 +107,7 @@ const char* DeviceConsole::helpText() {
            "rotate portrait|landscape\n"
            "wait SECONDS          let time pass\n"
            "wait-for TEXT         let time pass until the screen shows TEXT (at most 30 s)\n"
+           "wait-log TEXT         let time pass until the console log has a line with TEXT (at most 30 s)\n"
            "dump                  print the screen\n"
            "help | quit\n";
 }
@@ -336,6 +338,30 @@ bool DeviceConsole::execute(const std::string& line) {
             m_out << "shown: " << quoted(text) << "\n";
         else
             m_out << "error: wait-for: the screen did not show " << quoted(text) << " within 30 s\n";
+        return true;
+    } else if (command == "wait-log") {
+        auto text = rest(in);
+        if (text.empty()) {
+            m_out << "error: wait-log: wants a text the console log is to say, got nothing\n";
+            return true;
+        }
+        // Scripts log from their own thread: the line comes when it comes.
+        auto logged = [&] {
+            for (const auto& message : oslog::ConsoleLog::messages())
+                if (message.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        double waited = 0;
+        bool said = false;
+        while (!(said = logged()) && waited < 30) {
+            settle(0.02);
+            waited += 0.02;
+        }
+        if (said)
+            m_out << "logged: " << quoted(text) << "\n";
+        else
+            m_out << "error: wait-log: the console log did not say " << quoted(text) << " within 30 s\n";
         return true;
     } else if (command == "dump") {
         settle(0.05);

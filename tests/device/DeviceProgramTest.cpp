@@ -40,20 +40,23 @@ TEST(DeviceProgramTest, OpensAnAppByAddressAndIsSteeredFromTheConsole) {
         });
     )JS");
     int status = -1;
-    auto out = runDevice(container,
-                         "open " + server.baseUrl() +
-                             "\nwait 1\ndump\nthree-finger-tap\nwait 1\n"
-                             "three-finger-press\nwait 1\nlift\nalert close_button\ndump\nbogus\nquit\n",
-                         status);
+    // Every step waits for what it brings about; only the three-finger press is held for a time.
+    auto out =
+        runDevice(container,
+                  "open " + server.baseUrl() +
+                      "\nwait-for Served app\ndump\nthree-finger-tap\nwait-log asked to reload with state\n"
+                      "three-finger-press\nwait 1\nlift\nwait-for #close_button\nalert "
+                      "close_button\ndump\nbogus\nquit\n",
+                  status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("bundle " + server.baseUrl() + "/n/index.bundle?platform=ios&dev=false&minify=true"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("bundle ran"), std::string::npos) << out;
     EXPECT_NE(out.find("Label #served \"Served app\""), std::string::npos) << out;
-    EXPECT_NE(out.find("asked to reload with state"), std::string::npos) << out;
+    EXPECT_NE(out.find("logged: \"asked to reload with state\""), std::string::npos) << out;
     // Back to the launcher's window: the first start shows the tutorial.
-    EXPECT_NE(out.find("#skip_button"), std::string::npos) << out;
+    EXPECT_NE(out.find("Button #skip_button", out.find("ok: alert close_button")), std::string::npos) << out;
     EXPECT_NE(out.find("error: unknown command \"bogus\""), std::string::npos) << out;
 }
 
@@ -82,8 +85,8 @@ TEST(DeviceProgramTest, TheTutorialIsSteeredByButtonsAndSwipesAndTheAboutScreenO
     auto out =
         runDevice(container,
                   "swipe left\nswipe right\nswipe right\ntap Next\ntap Next\ntap Got it!\n"
-                  "tap Help Icon\nwait 1\ntap reference_guide_button\ntap How-to guides\nback\nwait 1\n"
-                  "dump\nquit\n",
+                  "tap Help Icon\nwait-for #BackButton\ntap reference_guide_button\ntap How-to guides\nback\n"
+                  "wait-for label=\"Help Icon\"\ndump\nquit\n",
                   status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("ok: swipe left"), std::string::npos) << out;
@@ -93,8 +96,12 @@ TEST(DeviceProgramTest, TheTutorialIsSteeredByButtonsAndSwipesAndTheAboutScreenO
               std::string::npos)
         << out;
     EXPECT_NE(out.find("opened https://docs.brovak.example/how-to in the browser"), std::string::npos) << out;
-    EXPECT_NE(out.find("ok: back"), std::string::npos) << out;
-    EXPECT_NE(out.find("#start_app_name"), std::string::npos) << out;
+    auto back = out.find("ok: back");
+    ASSERT_NE(back, std::string::npos) << out;
+    // Back on the start screen once the pop is over: its help button is in the bar again.
+    auto shown = out.find("shown: ", back);
+    ASSERT_NE(shown, std::string::npos) << out;
+    EXPECT_NE(out.find("Label #start_app_name", shown), std::string::npos) << out;
 }
 
 TEST(DeviceProgramTest, ACommandThatCannotActSaysWhyAndNamesWhatItGot) {
@@ -140,12 +147,12 @@ TEST(DeviceProgramTest, AQrPictureOpensAnAppFromTheFirstStartAndTheMenuReturnsTo
     auto picture = container.root() + "/code.png";
     ASSERT_TRUE(support::QrPicture::code("{\"url\": \"" + server.baseUrl() + "\"}").writePng(picture));
     int status = -1;
-    auto out = runDevice(container,
-                         "dump\ntap Skip\nwait-for #open_app_button\ntap open_app_button\nwait-for #qr_view\nscan " +
-                             picture +
-                             "\nwait-for Scanned app\ndump\nscan off\nshake\nwait-for #close_button\ndump\n"
-                             "alert close_button\nwait-for #url_field\ndump\nquit\n",
-                         status);
+    auto out = runDevice(
+        container,
+        "dump\ntap Skip\nwait-for #open_app_button\ntap open_app_button\nwait-for #qr_view\nscan " + picture +
+            "\nwait-for Scanned app\ndump\nscan off\nshake\nwait-for #close_button\ndump\n"
+            "alert close_button\nwait-for #url_field\ndump\nquit\n",
+        status);
     EXPECT_EQ(status, 0) << out;
     // The first start shows the tutorial.
     EXPECT_NE(out.find("#skip_button"), std::string::npos) << out;

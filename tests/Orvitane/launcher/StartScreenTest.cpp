@@ -54,6 +54,14 @@ TEST_F(StartScreenTest, TheHelpButtonOfEachAppearanceOpensTheAboutScreen) {
     auto secondItem = start->navigationItem()->rightBarButtonItem();
     EXPECT_NE(secondItem, firstItem);
     ASSERT_TRUE(openAbout());
+
+    // The action is also reachable by its name, as target-action finds it.
+    ASSERT_TRUE(ui::Input::tap("BackButton"));
+    advance(1);
+    ASSERT_EQ(nav->topViewController(), start);
+    EXPECT_TRUE(start->perform("navigateToAboutPage"));
+    advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AboutViewController>(nav->topViewController()));
 }
 
 TEST_F(StartScreenTest, AStartScreenOutsideANavigationControllerSetsNoDelegate) {
@@ -87,6 +95,13 @@ TEST_F(StartScreenTest, AboutButtonsArePillsThatOpenTheInformationListAddressesA
     ASSERT_TRUE(reference);
     EXPECT_EQ(reference->layer()->cornerRadius(), 22);
     EXPECT_EQ(about->howtoButton.lock()->layer()->cornerRadius(), 22);
+    // Taken once, as the view loaded: a taller button keeps it.
+    auto frame = reference->frame();
+    frame.size.height = 60;
+    reference->setFrame(frame);
+    about->view()->setNeedsLayout();
+    about->view()->layoutIfNeeded();
+    EXPECT_EQ(reference->layer()->cornerRadius(), 22);
 
     ASSERT_TRUE(ui::Input::tap("reference_guide_button"));
     ASSERT_TRUE(ui::Input::tap("howto_button"));

@@ -144,4 +144,14 @@ TEST_F(TutorialTest, PageDotsAreGreyWithAWhiteCurrentDotAndThePagesReachUnderThe
     EXPECT_EQ(dots->backgroundColor(), ui::Color::clear());
     EXPECT_EQ(pager->scrollView()->frame(), pager->view()->bounds());
     EXPECT_EQ(pager->view()->subviews().back(), dots);
+
+    // The pager adds its dots last anyway: a view laid over them shows that each layout brings them back
+    // to the front, and the scroll view keeps the whole height.
+    auto cover = ui::View::create(pager->view()->bounds());
+    pager->view()->addSubview(cover);
+    ASSERT_EQ(pager->view()->subviews().back(), cover);
+    pager->view()->setNeedsLayout();
+    pager->view()->layoutIfNeeded();
+    EXPECT_EQ(pager->view()->subviews().back(), dots);
+    EXPECT_EQ(pager->scrollView()->frame(), pager->view()->bounds());
 }
