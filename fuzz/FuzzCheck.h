@@ -8,7 +8,7 @@
 #define FUZZ_CHECK(condition, what)                                                                          \
     do {                                                                                                     \
         if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "property violated: %s (%s)\n", #condition, std::string(what).c_str());   \
+            std::fprintf(stderr, "property violated: %s (%s)\n", #condition, std::string(what).c_str());     \
             std::abort();                                                                                    \
         }                                                                                                    \
     } while (0)

@@ -20,7 +20,7 @@ const std::string& storePath() {
     static const std::string path = [] {
         // In memory where there is such a file system: every write of the store is synced to disk.
         std::string folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/orvi-fuzz-plist-XXXXXX"
-                                                              : "/tmp/orvi-fuzz-plist-XXXXXX";
+                                                             : "/tmp/orvi-fuzz-plist-XXXXXX";
         if (!::mkdtemp(folder.data()))
             std::abort();
         // The damage reports would drown the fuzzer's own output.
@@ -41,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(fnd::PropertyList::parse(*xml).has_value(), *xml);
     }
 
-    {
-        std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << bytes;
-    }
+    std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << bytes << std::flush;
     auto defaults = fnd::UserDefaults::open(storePath());
     auto all = defaults->dictionaryRepresentation();
     FUZZ_CHECK(all.is_object(), text(all));

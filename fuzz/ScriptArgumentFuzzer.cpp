@@ -30,7 +30,9 @@ std::string text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-template <typename T> void cast(js::MethodCall& call) { (void)js::detail::ArgumentCast<T>::get(call, 0); }
+template <typename T> void cast(js::MethodCall& call) {
+    (void)js::detail::ArgumentCast<T>::get(call, 0);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

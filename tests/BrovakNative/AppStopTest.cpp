@@ -109,10 +109,11 @@ TEST_F(AppStopTest, TheInspectorIsSwitchedOffOnceBeforeTheBridgeIsInvalidated) {
     };
     std::vector<Toggle> toggles;
     auto& center = fnd::NotificationCenter::defaultCenter();
-    auto observer = center.addObserver(js::DevSettings::elementInspectorDidChangeNotification, settings.get(),
-                                       [&](const fnd::Notification& n) {
-                                           toggles.push_back({n.userInfo.value("shown", true), bridge->isValid()});
-                                       });
+    auto observer =
+        center.addObserver(js::DevSettings::elementInspectorDidChangeNotification, settings.get(),
+                           [&](const fnd::Notification& n) {
+                               toggles.push_back({n.userInfo.value("shown", true), bridge->isValid()});
+                           });
     AppRunner::instance()->stop();
     center.removeObserver(observer);
 

@@ -33,8 +33,9 @@ protected:
     // Checks and prints the growth from the 10th to the 100th round.
     void expectFlat(const char* what, double afterTen, double afterHundred) {
         const double ratio = afterHundred / afterTen;
-        std::printf("%s: resident memory %.1f MiB after 10, %.1f MiB after 100: %.3f x (goal at most %.2f x)\n",
-                    what, afterTen / 1048576, afterHundred / 1048576, ratio, flatGoal);
+        std::printf(
+            "%s: resident memory %.1f MiB after 10, %.1f MiB after 100: %.3f x (goal at most %.2f x)\n", what,
+            afterTen / 1048576, afterHundred / 1048576, ratio, flatGoal);
         if (residentMemoryMeansSomething) {
             EXPECT_LE(ratio, flatGoal) << what;
         }
@@ -103,7 +104,8 @@ TEST_F(LoadTest, TenThousandPromiseCallsInFlightSettleOnceEachWithTheirOwnResult
 }
 
 TEST_F(LoadTest, AHundredReloadsInARowKeepMemoryFlat) {
-    AppRunner::instance()->start(app(serveScript("/app.js", "var big = new Array(20000).fill('x'); console.log('ran');")));
+    AppRunner::instance()->start(
+        app(serveScript("/app.js", "var big = new Array(20000).fill('x'); console.log('ran');")));
     auto bridge = AppRunner::instance()->getBridge();
     ASSERT_TRUE(pumpUntil([&] { return bridge->loadCount() == 1; }, 30));
     double afterTen = 0;

@@ -60,7 +60,8 @@ TEST(DeviceProgramTest, OpensAnAppByAddressAndIsSteeredFromTheConsole) {
 TEST(DeviceProgramTest, AStoppedAppLeavesNoErrorScreenOverTheLauncher) {
     support::TempContainer container;
     int status = -1;
-    auto out = runDevice(container, "open 127.0.0.1:9\nwait 2\nmenu\nalert Cancel\nstop\ndump\nquit\n", status);
+    auto out =
+        runDevice(container, "open 127.0.0.1:9\nwait 2\nmenu\nalert Cancel\nstop\ndump\nquit\n", status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Could not load the bundle at"), std::string::npos) << out;
     const auto dump = out.find("Label #launcher_title \"Orvitane\"");
@@ -77,12 +78,14 @@ TEST(DeviceProgramTest, StartsOnADamagedPreferencesFileAndSaysWhy) {
         auto bytes = support::TempContainer::read(std::string(ORVI_SOURCE_DIR) +
                                                   "/tests/platform/foundation/storage/fixtures/" + fixture);
         ASSERT_TRUE(bytes);
-        support::TempContainer::write(container.path("Library/Preferences/com.orvitane.companion.plist"), *bytes);
+        support::TempContainer::write(container.path("Library/Preferences/com.orvitane.companion.plist"),
+                                      *bytes);
         int status = -1;
         auto out = runDevice(container, "devmode on\ndump\nquit\n", status);
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("Label #launcher_title \"Orvitane\""), std::string::npos) << out;
-        EXPECT_NE(out.find("[com.orvitane.companion:UserDefaults] The preferences file"), std::string::npos) << out;
+        EXPECT_NE(out.find("[com.orvitane.companion:UserDefaults] The preferences file"), std::string::npos)
+            << out;
         EXPECT_NE(out.find("is damaged (a text holds the character U+0000)"), std::string::npos) << out;
     }
 }

@@ -162,11 +162,12 @@ TEST_F(ScriptTest, KeyValueStoreOutlivesTheBridgeAndIsGoneAfterTheWipe) {
     std::ofstream(js::KeyValueStore::filePath()) << "{not json";
     {
         support::ProblemRecorder problems;
-        ASSERT_TRUE(run("NativeModules.KeyValueStore.getItem('visits').then(v => console.log('damaged ' + v))",
-                        "damaged null"));
-        EXPECT_EQ(problems.lines(), std::vector<std::string>{"KeyValueStore: The store " +
-                                                             js::KeyValueStore::filePath() +
-                                                             " is damaged (not JSON); it reads as empty"});
+        ASSERT_TRUE(
+            run("NativeModules.KeyValueStore.getItem('visits').then(v => console.log('damaged ' + v))",
+                "damaged null"));
+        EXPECT_EQ(problems.lines(),
+                  std::vector<std::string>{"KeyValueStore: The store " + js::KeyValueStore::filePath() +
+                                           " is damaged (not JSON); it reads as empty"});
     }
     js::KeyValueStore::wipe();
     bridge.reset();

@@ -145,8 +145,10 @@ TEST_F(StoryboardTest, MalformedDocumentsAreRefusedWithAReason) {
         {R"({"scenes": [{"class": "ViewController", "segues": [{"destination": "a", "kind": "teleport"}], "id": "a"}]})",
          "unknown segue kind"},
         // Segues of the wrong JSON types: each once threw from the JSON reader and ended the program.
-        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [7]}]})", "a segue must be an object"},
-        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": ["a"]}]})", "a segue must be an object"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [7]}]})",
+         "a segue must be an object"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": ["a"]}]})",
+         "a segue must be an object"},
         {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [{"destination": 1}]}]})",
          "\"destination\" must be a text"},
         {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [{"destination": "a", "kind": []}]}]})",
@@ -173,8 +175,9 @@ TEST_F(StoryboardTest, MalformedDocumentsAreRefusedWithAReason) {
 
 TEST_F(StoryboardTest, AShippedStoryboardWithAMalformedSegueEndsWithAClearMessage) {
     support::TempContainer container;
-    support::TempContainer::write(container.root() + "/Package/Segues.storyboard",
-                                  R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [true]}]})");
+    support::TempContainer::write(
+        container.root() + "/Package/Segues.storyboard",
+        R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [true]}]})");
     auto other = fnd::Bundle::create(container.root() + "/Package");
     EXPECT_DEATH(Storyboard::named("Segues", other.get()),
                  "Fatal error: Could not load the storyboard named 'Segues': a segue must be an object");

@@ -98,8 +98,8 @@ TEST_F(BundleTest, APackageWithoutAReadableInfoPlistHasNoIdentifier) {
 
 TEST_F(BundleTest, ADamagedInfoPlistReadsAsEmptyWithTheReasonReportedOnce) {
     const std::string damaged = container.root() + "/Damaged";
-    const auto bytes = support::TempContainer::read(std::string(ORVI_SOURCE_DIR) +
-                                                    "/tests/platform/foundation/storage/fixtures/nul-in-key.plist");
+    const auto bytes = support::TempContainer::read(
+        std::string(ORVI_SOURCE_DIR) + "/tests/platform/foundation/storage/fixtures/nul-in-key.plist");
     ASSERT_TRUE(bytes);
     support::TempContainer::write(damaged + "/Info.plist", *bytes);
     support::ProblemRecorder problems;

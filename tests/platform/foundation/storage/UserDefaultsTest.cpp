@@ -216,9 +216,8 @@ TEST(UserDefaultsCorrupt, ABinaryListWithANulInATextReadsAsEmptyWithTheReasonRep
         SCOPED_TRACE(fixture);
         support::TempContainer container;
         const std::string path = container.path("Library/Preferences/broken.plist");
-        const auto bytes =
-            support::TempContainer::read(std::string(ORVI_SOURCE_DIR) + "/tests/platform/foundation/storage/fixtures/" +
-                                         fixture);
+        const auto bytes = support::TempContainer::read(
+            std::string(ORVI_SOURCE_DIR) + "/tests/platform/foundation/storage/fixtures/" + fixture);
         ASSERT_TRUE(bytes);
         support::TempContainer::write(path, *bytes);
 
