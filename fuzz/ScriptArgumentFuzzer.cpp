@@ -20,7 +20,7 @@ JSGlobalContextRef context() {
     static JSGlobalContextRef ctx = [] {
         JSContextGroupRef group = JSContextGroupCreate();
         // A script that loops forever is the script's business, not the conversion's.
-        JSContextGroupSetExecutionTimeLimit(group, 0.2, nullptr, nullptr);
+        JSContextGroupSetExecutionTimeLimit(group, 0.05, nullptr, nullptr);
         return JSGlobalContextCreateInGroup(group, nullptr);
     }();
     return ctx;
