@@ -22,8 +22,11 @@
 #include "platform/ui/ViewController.h"
 
 const std::shared_ptr<AppRunner>& AppRunner::instance() {
-    static const std::shared_ptr<AppRunner> shared(new AppRunner);
-    return shared;
+    // Never destroyed: its last app's menu may still hold a bridge, and the process's exit handlers are
+    // no place to end a script engine (its thread may wait on what exit has already taken down). The
+    // program stops the running app before it ends.
+    static const auto* shared = new std::shared_ptr<AppRunner>(new AppRunner);
+    return *shared;
 }
 
 AppRunner::AppRunner() {

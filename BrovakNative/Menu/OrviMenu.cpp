@@ -54,14 +54,29 @@ void applyAccessibilityIdentifiers(ui::AlertController& alert) {
 }
 
 OrviMenu::~OrviMenu() {
-    for (auto& link : m_sheetLinks)
-        link->reset();
+    for (auto& build : m_builds)
+        for (auto& link : build.links)
+            link->reset();
+}
+
+void OrviMenu::releaseEarlierBuilds() {
+    auto onScreen = [](const std::weak_ptr<ui::AlertController>& sheet) {
+        auto shown = sheet.lock();
+        return shown && shown->presentingViewController();
+    };
+    std::erase_if(m_builds, [&](Build& build) {
+        if (onScreen(build.alert) || onScreen(build.advancedAlert))
+            return false;
+        for (auto& link : build.links)
+            link->reset();
+        return true;
+    });
 }
 
 std::function<void(const std::shared_ptr<ui::AlertAction>&)>
 OrviMenu::retained(std::optional<AlertActionHandler> handler) {
     auto link = std::make_shared<std::optional<AlertActionHandler>>(std::move(handler));
-    m_sheetLinks.push_back(link);
+    m_builds.back().links.push_back(link);
     return [link](const std::shared_ptr<ui::AlertAction>& action) {
         // Copied first: the handler may end the menu that holds it.
         auto handler = *link;
@@ -89,8 +104,9 @@ void OrviMenu::show(bool devMode) {
 
     m_showAlertHandler = createShowAlertAction(alert);
     m_showAdvancedAlertHandler = createShowAlertAction(advancedAlert);
-    // Links from earlier builds that nothing can reach any more are dropped with their sheets.
-    std::erase_if(m_sheetLinks, [](const auto& link) { return link.use_count() == 1; });
+    // The previous build's sheets go with the handlers that held them.
+    releaseEarlierBuilds();
+    m_builds.push_back(Build{alert, advancedAlert, {}});
 
     if (devMode)
         addDevModeActions(alert, advancedAlert);

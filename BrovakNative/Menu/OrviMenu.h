@@ -44,14 +44,23 @@ private:
     void addAdvancedSettingsActions(const std::shared_ptr<ui::AlertController>& alert,
                                     const std::shared_ptr<ui::AlertController>& advancedAlert);
     AlertActionHandler createShowAlertAction(const std::shared_ptr<ui::AlertController>& alert);
-    // An action handler that runs `handler`. The sheets refer to each other through such handlers; the
-    // menu keeps them so that it can break those rings when it goes.
+    // An action handler that runs `handler`. The two sheets of a build refer to each other through such
+    // handlers ("Advanced settings" and "Back"); the menu keeps them so that it can break those rings.
     std::function<void(const std::shared_ptr<ui::AlertAction>&)>
     retained(std::optional<AlertActionHandler> handler);
+    // Breaks the rings of earlier builds, so that their sheets go; a build with a sheet still on screen
+    // keeps working until a later build finds it closed.
+    void releaseEarlierBuilds();
+
+    struct Build {
+        std::weak_ptr<ui::AlertController> alert;
+        std::weak_ptr<ui::AlertController> advancedAlert;
+        std::vector<std::shared_ptr<std::optional<AlertActionHandler>>> links;
+    };
 
     std::optional<AlertActionHandler> m_showAlertHandler;
     std::optional<AlertActionHandler> m_showAdvancedAlertHandler;
-    std::vector<std::shared_ptr<std::optional<AlertActionHandler>>> m_sheetLinks;
+    std::vector<Build> m_builds;
 };
 
 // The accessibility identifier of an alert action, attached to the action as an associated object.

@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include "platform/foundation/AppContainer.h"
+#include "platform/foundation/ProblemReport.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
@@ -84,11 +85,23 @@ std::optional<std::string> Bundle::path(const std::string& forResource, const st
 }
 
 const nlohmann::json& Bundle::infoDictionary() const {
-    std::call_once(m_infoOnce, [this] {
-        auto info = PropertyList::readFile(m_path + "/Info.plist");
-        if (info && info->is_object())
-            m_info = std::move(*info);
+    std::string problem;
+    std::call_once(m_infoOnce, [this, &problem] {
+        const std::string file = m_path + "/Info.plist";
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0)
+            return; // a package without one answers no values; its caller says what it missed
+        std::string reason;
+        auto values = PropertyList::readFile(file, &reason);
+        if (values && values->is_object())
+            m_info = std::move(*values);
+        else
+            problem = "The information list " + file + " is damaged (" +
+                      (values ? std::string("it is not a dictionary") : reason) + "); it reads as empty";
     });
+    // Reported once the value is settled: the log asks this very package for its identifier.
+    if (!problem.empty())
+        reportProblem("Bundle", problem);
     return m_info;
 }
 

@@ -19,6 +19,66 @@ constexpr double referenceDateSince1970 = 978307200.0;
 // Deeper values are refused rather than risking the stack on a hostile file.
 constexpr int maxDepth = 256;
 
+void setReason(std::string* reason, std::string text) {
+    if (reason)
+        *reason = std::move(text);
+}
+
+uint64_t bigEndian(const unsigned char* p, size_t width) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// True when a text object of a binary property list holds U+0000. The library keeps such a text but
+// asserts on it when it is read back, which would end the program on a damaged file; the file is
+// refused before the library sees it. Only the object table is looked at: whatever else is wrong with
+// the file is for the library to find.
+bool binaryTextHoldsNul(const std::string& bytes) {
+    constexpr size_t headerSize = 8, trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize || bytes.compare(0, 6, "bplist") != 0)
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t end = bytes.size() - trailerSize;
+    const unsigned char* trailer = data + end;
+    const size_t offsetSize = trailer[6];
+    const uint64_t count = bigEndian(trailer + 8, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table > end || count > (end - table) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t at = bigEndian(data + table + i * offsetSize, offsetSize);
+        if (at >= end)
+            continue;
+        const unsigned marker = data[at];
+        const unsigned kind = marker >> 4;
+        // 0x5: ASCII text, 0x6: UTF-16 text (length in code units), 0x7: UTF-8 text.
+        if (kind < 5 || kind > 7)
+            continue;
+        uint64_t length = marker & 0x0F;
+        size_t start = at + 1;
+        if (length == 0x0F) {
+            if (start >= end || (data[start] >> 4) != 1)
+                continue;
+            const size_t width = size_t(1) << (data[start] & 0x0F);
+            if (width > 8 || start + 1 + width > end)
+                continue;
+            length = bigEndian(data + start + 1, width);
+            start += 1 + width;
+        }
+        const size_t unit = kind == 6 ? 2 : 1;
+        const size_t available = (end - start) / unit;
+        const size_t units = length < available ? size_t(length) : available;
+        for (size_t u = 0; u < units; ++u) {
+            const unsigned char* c = data + start + u * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
 struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
@@ -45,11 +105,14 @@ std::optional<nlohmann::json> toJson(plist_t node, int depth) {
         return nlohmann::json(value);
     }
     case PLIST_STRING: {
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        nlohmann::json result = std::string(value ? value : "");
-        std::free(value);
-        return result;
+        // Read with its length: the copying getter asserts on a text that holds U+0000.
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        if (!value)
+            return nlohmann::json(std::string());
+        if (std::memchr(value, 0, length))
+            return std::nullopt;
+        return nlohmann::json(std::string(value, length));
     }
     case PLIST_DATA: {
         char* value = nullptr;
@@ -163,23 +226,43 @@ plist_t fromJson(const nlohmann::json& value, int depth) {
 
 } // namespace
 
-std::optional<nlohmann::json> PropertyList::parse(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+std::optional<nlohmann::json> PropertyList::parse(const std::string& bytes, std::string* reason) {
+    if (bytes.empty()) {
+        setReason(reason, "the file is empty");
         return std::nullopt;
+    }
+    if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
+        setReason(reason, "the file is too large");
+        return std::nullopt;
+    }
+    if (binaryTextHoldsNul(bytes)) {
+        setReason(reason, "a text holds the character U+0000");
+        return std::nullopt;
+    }
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     PlistPtr owner(root);
-    return toJson(root, 0);
+    if (!root) {
+        setReason(reason, "not a property list");
+        return std::nullopt;
+    }
+    auto value = toJson(root, 0);
+    if (!value)
+        setReason(reason, "a value cannot be read (nested too deep, or a text holds U+0000)");
+    return value;
 }
 
-std::optional<nlohmann::json> PropertyList::readFile(const std::string& path) {
+std::optional<nlohmann::json> PropertyList::readFile(const std::string& path, std::string* reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        setReason(reason, std::string("cannot be opened: ") + std::strerror(errno));
         return std::nullopt;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size > std::numeric_limits<uint32_t>::max()) {
         ::close(fd);
+        setReason(reason, "not a regular file of a readable size");
         return std::nullopt;
     }
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
@@ -194,7 +277,7 @@ std::optional<nlohmann::json> PropertyList::readFile(const std::string& path) {
     }
     ::close(fd);
     bytes.resize(filled);
-    return parse(bytes);
+    return parse(bytes, reason);
 }
 
 std::optional<std::string> PropertyList::toXml(const nlohmann::json& value) {

@@ -17,8 +17,9 @@ class PropertyList {
 public:
     static constexpr std::uint64_t dateSubtype = 0xDA;
 
-    static std::optional<nlohmann::json> parse(const std::string& bytes);
-    static std::optional<nlohmann::json> readFile(const std::string& path);
+    // Absent for anything that is not a whole, sound property list; `reason` then says why.
+    static std::optional<nlohmann::json> parse(const std::string& bytes, std::string* reason = nullptr);
+    static std::optional<nlohmann::json> readFile(const std::string& path, std::string* reason = nullptr);
     // An XML property list; absent when the value holds a null anywhere.
     static std::optional<std::string> toXml(const nlohmann::json& value);
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProblemReport.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cctype>
@@ -182,9 +183,17 @@ void UserDefaults::refreshLocked() const {
     m_values = nlohmann::json::object();
     if (stamp.empty())
         return;
-    auto values = PropertyList::readFile(m_path);
-    if (values && values->is_object())
+    std::string reason;
+    auto values = PropertyList::readFile(m_path, &reason);
+    if (values && values->is_object()) {
         m_values = std::move(*values);
+        return;
+    }
+    if (values)
+        reason = "it is not a dictionary";
+    // The settings are lost either way; the program must still start, so the store reads as empty.
+    reportProblem("UserDefaults", "The preferences file " + m_path + " is damaged (" + reason +
+                                      "); it reads as an empty store");
 }
 
 bool UserDefaults::persistLocked(const nlohmann::json& values) {

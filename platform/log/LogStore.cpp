@@ -3,6 +3,7 @@
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FatalError.h"
+#include "platform/foundation/ProblemReport.h"
 
 #include <cstdio>
 #include <ctime>
@@ -109,6 +110,15 @@ void LogStore::installFatalErrorHook() {
             entry.subsystem = fnd::Bundle::main()->bundleIdentifier().value_or(processName());
             entry.category = "Fatal";
             entry.level = Level::fault;
+            entry.time = std::chrono::system_clock::now();
+            entry.message = std::string(message);
+            append(std::move(entry));
+        });
+        fnd::setProblemHook([](std::string_view category, std::string_view message) {
+            Entry entry;
+            entry.subsystem = fnd::Bundle::main()->bundleIdentifier().value_or(processName());
+            entry.category = std::string(category);
+            entry.level = Level::error;
             entry.time = std::chrono::system_clock::now();
             entry.message = std::string(message);
             append(std::move(entry));

@@ -24,8 +24,9 @@ public:
     static std::string filePath();
 
     // Routes fnd::fatalError into the log as a fault entry (subsystem: the main bundle's identifier,
-    // else the program's name; category "Fatal"). Done by the first append; the program calls it at
-    // start so that a fatal error before any log call is recorded too.
+    // else the program's name; category "Fatal"), and fnd::reportProblem as an error entry under its
+    // category. Done by the first append; the program calls it at start so that a fatal error or a
+    // damaged file met before any log call is recorded too.
     static void installFatalErrorHook();
 };
 

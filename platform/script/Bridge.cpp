@@ -123,6 +123,8 @@ void Bridge::invalidate() {
     ++m_generation;
     m_terminate.request(fnd::Duration::zero());
     setState(State::invalidated);
+    // Whoever still holds the bridge, what its app showed goes with it.
+    m_errorScreen->close();
     m_session->invalidateAndCancel();
     m_loop->post([self = this] { self->tearDown(); });
 }

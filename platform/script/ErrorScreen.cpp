@@ -120,6 +120,8 @@ void ErrorScreen::show(std::string message, std::string details, nlohmann::json 
             return;
         {
             std::lock_guard lock(self->m_mutex);
+            if (self->m_closed)
+                return;
             self->m_showing = true;
             self->m_message = std::move(message);
             self->m_details = std::move(details);
@@ -142,6 +144,14 @@ void ErrorScreen::dismiss() {
         }
         self->closeWindow();
     });
+}
+
+void ErrorScreen::close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    dismiss();
 }
 
 void ErrorScreen::tapReload() {

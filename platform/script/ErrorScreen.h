@@ -35,6 +35,10 @@ public:
     // A message with a paragraph of details and no stack.
     void showErrorMessage(const std::string& message, const std::string& details);
     void dismiss();
+    // Takes the screen down for good: its bridge has ended, and what a stopped app showed must not stay
+    // over whatever comes next, nor come back with a message that was still on its way. At once when
+    // called on the main thread.
+    void close();
 
     // Main thread.
     bool isShowing() const;
@@ -62,6 +66,7 @@ private:
 
     mutable std::mutex m_mutex;
     bool m_showing = false;
+    bool m_closed = false;
     std::string m_message;
     std::string m_details;
     nlohmann::json m_stack = nlohmann::json::array();

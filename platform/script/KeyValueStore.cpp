@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/ProblemReport.h"
 
 #include <mutex>
 
@@ -24,8 +25,12 @@ std::optional<nlohmann::json> load(fnd::Error* error) {
         return std::nullopt;
     auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     // A damaged file reads as empty rather than locking the scripts out of their store.
-    if (parsed.is_discarded() || !parsed.is_object())
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        fnd::reportProblem("KeyValueStore", "The store " + path + " is damaged (" +
+                                                (parsed.is_discarded() ? "not JSON" : "not a JSON object") +
+                                                "); it reads as empty");
         return nlohmann::json::object();
+    }
     return parsed;
 }
 

@@ -101,6 +101,17 @@ std::shared_ptr<Storyboard> Storyboard::load(const std::string& path, std::strin
 
 std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohmann::json& document,
                                                  std::string* error) {
+    // Every value is checked for its type below; this only keeps a slip there from ending the program.
+    try {
+        return fromJsonUnguarded(std::move(name), document, error);
+    } catch (const nlohmann::json::exception& e) {
+        fail(error, std::string("malformed storyboard (") + e.what() + ")");
+        return nullptr;
+    }
+}
+
+std::shared_ptr<Storyboard> Storyboard::fromJsonUnguarded(std::string name, const nlohmann::json& document,
+                                                          std::string* error) {
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array()) {
         fail(error, "a storyboard is an object with a \"scenes\" array");
         return nullptr;
@@ -112,7 +123,9 @@ std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohman
     for (const auto& scene : document["scenes"]) {
         bool reference = scene.is_object() && scene.contains("storyboardReference");
         if (reference && (!scene["storyboardReference"].is_object() ||
-                          !scene["storyboardReference"].value("storyboard", nlohmann::json()).is_string())) {
+                          !scene["storyboardReference"].value("storyboard", nlohmann::json()).is_string() ||
+                          (scene["storyboardReference"].contains("identifier") &&
+                           !scene["storyboardReference"]["identifier"].is_string()))) {
             fail(error, "a storyboard reference names its \"storyboard\"");
             return nullptr;
         }
@@ -144,10 +157,21 @@ std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohman
         }
         s->m_scenes.push_back(scene);
     }
-    for (const auto& scene : s->m_scenes)
-        for (const auto& segue : scene.value("segues", nlohmann::json::array())) {
+    for (const auto& scene : s->m_scenes) {
+        if (!scene.contains("segues"))
+            continue;
+        for (const auto& segue : scene["segues"]) {
+            if (!segue.is_object()) {
+                fail(error, "a segue must be an object");
+                return nullptr;
+            }
+            for (const char* key : {"destination", "kind", "identifier", "container", "trigger"})
+                if (segue.contains(key) && !segue[key].is_string()) {
+                    fail(error, std::string("a segue's \"") + key + "\" must be a text");
+                    return nullptr;
+                }
             auto dest = segue.value("destination", std::string());
-            if (!segue.is_object() || !s->sceneIndex(dest)) {
+            if (!segue.contains("destination") || !s->sceneIndex(dest)) {
                 fail(error, "segue destination '" + dest + "' is not a scene");
                 return nullptr;
             }
@@ -156,6 +180,7 @@ std::shared_ptr<Storyboard> Storyboard::fromJson(std::string name, const nlohman
                 return nullptr;
             }
         }
+    }
     if (document.contains("initialScene")) {
         if (!document["initialScene"].is_string() ||
             !s->sceneIndex(document["initialScene"].get<std::string>())) {

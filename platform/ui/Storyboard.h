@@ -71,6 +71,8 @@ public:
 
 private:
     Storyboard() = default;
+    static std::shared_ptr<Storyboard> fromJsonUnguarded(std::string name, const nlohmann::json& document,
+                                                         std::string* error);
     std::shared_ptr<ViewController> instantiateScene(std::size_t index);
     std::shared_ptr<ViewController> instantiateSceneUnguarded(std::size_t index);
     void loadSceneViewUnguarded(ViewController& controller);

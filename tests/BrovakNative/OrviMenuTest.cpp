@@ -184,6 +184,48 @@ TEST_F(OrviMenuTest, AMenuAlreadyOnScreenGetsNoSecondSheet) {
     EXPECT_FALSE(sheet->presentedViewController());
 }
 
+TEST_F(OrviMenuTest, EachOpeningReleasesTheSheetsOfTheOneBefore) {
+    AppPreferences::devMode(true);
+    startApp();
+    std::vector<std::weak_ptr<ui::AlertController>> sheets;
+    for (int opening = 0; opening < 4; ++opening) {
+        AppRunner::instance()->showAppMenu();
+        auto sheet = shownSheet();
+        ASSERT_TRUE(sheet);
+        // Through the advanced sheet and back, so that both handlers of the build have run.
+        tap(sheet, "Advanced settings");
+        auto advanced = shownSheet();
+        ASSERT_TRUE(advanced);
+        ASSERT_NE(advanced, sheet);
+        tap(advanced, "Back");
+        ASSERT_EQ(shownSheet(), sheet);
+        tap(sheet, "Cancel");
+        ASSERT_FALSE(shownSheet());
+        sheets.push_back(sheet);
+        sheets.push_back(advanced);
+    }
+    AppRunner::instance()->showAppMenu();
+    ASSERT_TRUE(shownSheet());
+    for (size_t i = 0; i < sheets.size(); ++i)
+        EXPECT_TRUE(sheets[i].expired()) << "sheet " << i << " of an earlier opening is still alive";
+}
+
+TEST_F(OrviMenuTest, ASheetStillOnScreenKeepsWorkingWhenTheMenuIsBuiltAgain) {
+    AppPreferences::devMode(true);
+    startApp();
+    AppRunner::instance()->showAppMenu();
+    auto sheet = shownSheet();
+    ASSERT_TRUE(sheet);
+    AppRunner::instance()->showAppMenu(); // built anew, not presented: the first sheet stays on top
+    ASSERT_EQ(shownSheet(), sheet);
+    tap(sheet, "Advanced settings");
+    auto advanced = shownSheet();
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ(advanced->title(), "Advance settings");
+    tap(advanced, "Back");
+    EXPECT_EQ(shownSheet(), sheet);
+}
+
 TEST_F(OrviMenuTest, OnATabletTheMenuIsAnAlert) {
     ui::Device::current()->setUserInterfaceIdiom(ui::UserInterfaceIdiom::pad);
     AppPreferences::devMode(true);

@@ -167,3 +167,39 @@ TEST(DeviceProgramTest, AQrPictureOpensAnAppFromTheFirstStartAndTheMenuReturnsTo
     auto back = out.find("#url_field @urlField \"" + server.baseUrl() + "\"", menu);
     EXPECT_NE(back, std::string::npos) << out;
 }
+
+// Nothing listens on port 9, so the app shows its error screen; once the menu was built its "Return To
+// Homescreen" holds the bridge, which then outlives `stop`. The error screen must go with the app.
+TEST(DeviceProgramTest, AStoppedAppLeavesNoErrorScreenOverTheLauncher) {
+    support::TempContainer container;
+    int status = -1;
+    auto out =
+        runDevice(container, "open 127.0.0.1:9\nwait 2\nmenu\nalert Cancel\nstop\ndump\nquit\n", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Could not load the bundle at"), std::string::npos) << out;
+    // The launcher is back (a first start shows the tutorial), with nothing of the stopped app over it.
+    EXPECT_NE(out.find("#skip_button"), std::string::npos) << out;
+    EXPECT_EQ(out.find("error_screen_"), std::string::npos) << out;
+}
+
+// A preferences file that the property-list library cannot read back (a binary list with U+0000 in a
+// text) once ended the program at every start.
+TEST(DeviceProgramTest, StartsOnADamagedPreferencesFileAndSaysWhy) {
+    support::TempContainer container;
+    for (const std::string fixture : {"nul-in-value.plist", "nul-in-key.plist"}) {
+        SCOPED_TRACE(fixture);
+        auto bytes = support::TempContainer::read(std::string(ORVI_SOURCE_DIR) +
+                                                  "/tests/platform/foundation/storage/fixtures/" + fixture);
+        ASSERT_TRUE(bytes);
+        support::TempContainer::write(container.path("Library/Preferences/com.orvitane.companion.plist"),
+                                      *bytes);
+        int status = -1;
+        auto out = runDevice(container, "devmode on\ndump\nquit\n", status);
+        EXPECT_EQ(status, 0) << out;
+        // Started: the settings read as none, so this is a first start with its tutorial.
+        EXPECT_NE(out.find("#skip_button"), std::string::npos) << out;
+        EXPECT_NE(out.find("[com.orvitane.companion:UserDefaults] The preferences file"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("is damaged (a text holds the character U+0000)"), std::string::npos) << out;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "platform/script/BlobStore.h"
 #include "platform/script/KeyValueStore.h"
+#include "tests/support/ProblemRecorder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -159,8 +160,15 @@ TEST_F(ScriptTest, KeyValueStoreOutlivesTheBridgeAndIsGoneAfterTheWipe) {
     // A damaged file reads as an empty store instead of locking the scripts out.
     std::filesystem::create_directories(std::filesystem::path(js::KeyValueStore::filePath()).parent_path());
     std::ofstream(js::KeyValueStore::filePath()) << "{not json";
-    ASSERT_TRUE(run("NativeModules.KeyValueStore.getItem('visits').then(v => console.log('damaged ' + v))",
-                    "damaged null"));
+    {
+        support::ProblemRecorder problems;
+        ASSERT_TRUE(
+            run("NativeModules.KeyValueStore.getItem('visits').then(v => console.log('damaged ' + v))",
+                "damaged null"));
+        EXPECT_EQ(problems.lines(),
+                  std::vector<std::string>{"KeyValueStore: The store " + js::KeyValueStore::filePath() +
+                                           " is damaged (not JSON); it reads as empty"});
+    }
     js::KeyValueStore::wipe();
     bridge.reset();
     start(bundle("storage.js"));

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/Storyboard.h"
+#include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,24 @@ TEST_F(StoryboardTest, MalformedDocumentsAreRefusedWithAReason) {
         {R"({"initialScene": "b", "scenes": [{"id": "a", "class": "ViewController"}]})", "initial scene"},
         {R"({"scenes": [{"class": "ViewController", "segues": [{"destination": "a", "kind": "teleport"}], "id": "a"}]})",
          "unknown segue kind"},
+        // Segues of the wrong JSON types: each once threw from the JSON reader and ended the program.
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [7]}]})",
+         "a segue must be an object"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": ["a"]}]})",
+         "a segue must be an object"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [{"destination": 1}]}]})",
+         "\"destination\" must be a text"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [{"destination": "a", "kind": []}]}]})",
+         "\"kind\" must be a text"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController",
+                         "segues": [{"destination": "a", "identifier": {"x": 1}}]}]})",
+         "\"identifier\" must be a text"},
+        {R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [{"destination": "a", "trigger": 2}]}]})",
+         "\"trigger\" must be a text"},
+        // A segue without a destination would otherwise match a scene that has no id.
+        {R"({"scenes": [{"class": "ViewController", "segues": [{"identifier": "x"}]}]})", "is not a scene"},
+        {R"({"scenes": [{"id": "a", "storyboardReference": {"storyboard": "B", "identifier": 3}}]})",
+         "storyboard reference"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -152,6 +171,16 @@ TEST_F(StoryboardTest, MalformedDocumentsAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(Storyboard::load(std::string(ORVI_UI_FIXTURES) + "/Info.plist", &error));
     EXPECT_NE(error.find("not valid JSON"), std::string::npos);
+}
+
+TEST_F(StoryboardTest, AShippedStoryboardWithAMalformedSegueEndsWithAClearMessage) {
+    support::TempContainer container;
+    support::TempContainer::write(
+        container.root() + "/Package/Segues.storyboard",
+        R"({"scenes": [{"id": "a", "class": "ViewController", "segues": [true]}]})");
+    auto other = fnd::Bundle::create(container.root() + "/Package");
+    EXPECT_DEATH(Storyboard::named("Segues", other.get()),
+                 "Fatal error: Could not load the storyboard named 'Segues': a segue must be an object");
 }
 
 TEST_F(StoryboardTest, UnknownPropertyOrClassIsAPackagingFault) {

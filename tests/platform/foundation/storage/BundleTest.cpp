@@ -1,5 +1,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/ProblemRecorder.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,22 @@ TEST_F(BundleTest, APackageWithoutAReadableInfoPlistHasNoIdentifier) {
 
     support::TempContainer::write(empty + "/Info.plist", "<plist><array><string>x</string></array></plist>");
     EXPECT_EQ(Bundle::create(empty)->infoDictionary(), json::object());
+}
+
+TEST_F(BundleTest, ADamagedInfoPlistReadsAsEmptyWithTheReasonReportedOnce) {
+    const std::string damaged = container.root() + "/Damaged";
+    const auto bytes = support::TempContainer::read(
+        std::string(ORVI_SOURCE_DIR) + "/tests/platform/foundation/storage/fixtures/nul-in-key.plist");
+    ASSERT_TRUE(bytes);
+    support::TempContainer::write(damaged + "/Info.plist", *bytes);
+    support::ProblemRecorder problems;
+    auto bundle = Bundle::create(damaged);
+    EXPECT_EQ(bundle->infoDictionary(), json::object());
+    EXPECT_FALSE(bundle->bundleIdentifier());
+    EXPECT_EQ(problems.lines(),
+              std::vector<std::string>{"Bundle: The information list " + damaged +
+                                       "/Info.plist is damaged (a text holds the character U+0000); it reads "
+                                       "as empty"});
 }
 
 TEST(PropertyListTest, BinaryListsReadLikeXmlOnes) {

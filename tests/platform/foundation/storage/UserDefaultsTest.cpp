@@ -2,6 +2,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/ProblemRecorder.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,37 @@ TEST(UserDefaultsCorrupt, AnUnreadableFileIsAnEmptyStoreThatTheNextWriteRepairs)
     EXPECT_EQ(defaults->dictionaryRepresentation(), json::object());
     EXPECT_FALSE(defaults->set("a", 1));
     EXPECT_FALSE(defaults->object("a"));
+}
+
+// Binary lists with a UTF-16 text holding U+0000, once as a value and once as a key: the property-list
+// library keeps such a text but asserts when it is read back, so each ended the program at every start.
+TEST(UserDefaultsCorrupt, ABinaryListWithANulInATextReadsAsEmptyWithTheReasonReported) {
+    for (const std::string fixture : {"nul-in-value.plist", "nul-in-key.plist"}) {
+        SCOPED_TRACE(fixture);
+        support::TempContainer container;
+        const std::string path = container.path("Library/Preferences/broken.plist");
+        const auto bytes = support::TempContainer::read(
+            std::string(ORVI_SOURCE_DIR) + "/tests/platform/foundation/storage/fixtures/" + fixture);
+        ASSERT_TRUE(bytes);
+        support::TempContainer::write(path, *bytes);
+
+        std::string reason;
+        EXPECT_FALSE(fnd::PropertyList::parse(*bytes, &reason));
+        EXPECT_NE(reason.find("U+0000"), std::string::npos) << reason;
+
+        support::ProblemRecorder problems;
+        auto defaults = UserDefaults::open(path);
+        EXPECT_EQ(defaults->dictionaryRepresentation(), json::object());
+        ASSERT_EQ(problems.lines().size(), 1u);
+        EXPECT_EQ(problems.lines()[0], "UserDefaults: The preferences file " + path +
+                                           " is damaged (a text holds the character U+0000); it reads as an "
+                                           "empty store");
+        // Read again unchanged: reported once, not at every read.
+        EXPECT_FALSE(defaults->string("ApplicationUrl"));
+        EXPECT_EQ(problems.lines().size(), 1u);
+        ASSERT_TRUE(defaults->set("ApplicationUrl", "fixed"));
+        EXPECT_EQ(UserDefaults::open(path)->string("ApplicationUrl"), "fixed");
+    }
 }
 
 TEST(UserDefaultsThreads, WritesFromManyThreadsAllLand) {
