@@ -4,6 +4,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/AppUrl.h"
 #include "BrovakNative/BrovakApp.h"
+#include "device/Screenshots.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -62,6 +63,7 @@ const char* DeviceConsole::helpText() {
            "menu | reload | stop  the running app's developer menu, a bundle reload, back to the launcher\n"
            "wait SECONDS          let time pass\n"
            "dump                  print the screen\n"
+           "screenshot [--scale N] FILE  the screen as a PNG picture (scale 1, 2 or 3)\n"
            "help | quit\n";
 }
 
@@ -148,6 +150,10 @@ bool DeviceConsole::execute(const std::string& line) {
         double seconds = 0;
         in >> seconds;
         settle(seconds);
+        return true;
+    } else if (command == "screenshot") {
+        settle(0.05);
+        Screenshots::shared().command(rest(in), m_out);
         return true;
     } else if (command == "dump") {
         settle(0.05);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/View.h"
 
 #include <optional>
@@ -27,9 +28,15 @@ public:
     void setNumberOfLines(int lines) { m_numberOfLines = lines; }
     double fontSize() const { return m_fontSize; }
     void setFontSize(double size) { m_fontSize = size; }
+    FontWeight fontWeight() const { return m_fontWeight; }
+    void setFontWeight(FontWeight weight) { m_fontWeight = weight; }
+    Font font() const { return {m_fontSize, m_fontWeight}; }
 
     std::optional<std::string> visibleText() const override { return m_text; }
+    // The text's size on one line, measured as the screen draws it.
     Size intrinsicContentSize() const override;
+    // With more than one line allowed, the text wraps at the given width.
+    Size sizeThatFits(Size size) const override;
 
 protected:
     explicit Label(Rect frame);
@@ -41,6 +48,7 @@ private:
     TextAlignment m_alignment = TextAlignment::natural;
     int m_numberOfLines = 1;
     double m_fontSize = 17;
+    FontWeight m_fontWeight = FontWeight::regular;
 };
 
 } // namespace ui

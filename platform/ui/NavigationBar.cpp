@@ -101,6 +101,7 @@ void NavigationBar::refresh() {
     auto title = Label::create({});
     title->setText(top->title());
     title->setTextAlignment(TextAlignment::center);
+    title->setFontWeight(FontWeight::semibold);
     addSubview(title);
     if (auto right = top->rightBarButtonItem())
         addSubview(BarButtonItemView::create(right, {}));
