@@ -27,6 +27,18 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
         m_text.reset();
 }
 
+void Label::setTextColor(Color color) {
+    m_textColor = color;
+    if (m_attributedText)
+        m_attributedText->foregroundColor = color;
+}
+
+void Label::setFontSize(double size) {
+    m_fontSize = size;
+    if (m_attributedText)
+        m_attributedText->fontSize = size;
+}
+
 Size Label::intrinsicContentSize() const {
     if (!m_text || m_text->empty())
         return {0, 0};

@@ -21,16 +21,21 @@ public:
     const std::optional<AttributedString>& attributedText() const { return m_attributedText; }
     void setAttributedText(std::optional<AttributedString> text);
     Color textColor() const { return m_textColor; }
-    void setTextColor(Color color) { m_textColor = color; }
+    // The colour and the font size apply to the whole attributed text as well.
+    void setTextColor(Color color);
     TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(TextAlignment alignment) { m_alignment = alignment; }
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines) { m_numberOfLines = lines; }
     double fontSize() const { return m_fontSize; }
-    void setFontSize(double size) { m_fontSize = size; }
+    void setFontSize(double size);
     FontWeight fontWeight() const { return m_fontWeight; }
     void setFontWeight(FontWeight weight) { m_fontWeight = weight; }
-    Font font() const { return {m_fontSize, m_fontWeight}; }
+    // The font the text is shown in: an attributed text's own size wins.
+    Font font() const {
+        return {m_attributedText && m_attributedText->fontSize ? *m_attributedText->fontSize : m_fontSize,
+                m_fontWeight};
+    }
 
     std::optional<std::string> visibleText() const override { return m_text; }
     // The text's size on one line, measured as the screen draws it.

@@ -150,6 +150,8 @@ void drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& dest, const 
     } else {
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        // Edge pixels repeat outwards, so that a scaled image's edges do not fade into nothing.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_rectangle(cr, 0, 0, pw, ph);
         cairo_fill(cr);
     }
@@ -252,14 +254,10 @@ void drawLabel(cairo_t* cr, const Label& label, const Rect& bounds, std::optiona
     const auto& attributed = label.attributedText();
     if (!label.text())
         return;
-    Font font = label.font();
+    const Font font = label.font();
     Color color = override.value_or(label.textColor());
-    if (attributed) {
-        if (attributed->fontSize)
-            font.pointSize = *attributed->fontSize;
-        if (attributed->foregroundColor && !override)
-            color = *attributed->foregroundColor;
-    }
+    if (attributed && attributed->foregroundColor && !override)
+        color = *attributed->foregroundColor;
     drawText(cr, *label.text(), font, color, {{0, 0}, bounds.size}, label.textAlignment(),
              label.numberOfLines());
 }
@@ -463,8 +461,10 @@ public:
 
         cairo_save(m_cr);
         cairo_translate(m_cr, frame.origin.x, frame.origin.y);
+        // A mask that is one opaque shape is a clip to its path; any other is drawn and applied as a mask.
+        const bool clipMask = mask && clipTo(*mask);
         // A sub-tree that is not fully opaque, or masked, is composed on its own and then laid down once.
-        const bool group = opacity < 1 || mask;
+        const bool group = opacity < 1 || (mask && !clipMask);
         if (group)
             cairo_push_group(m_cr);
 
@@ -507,7 +507,7 @@ public:
 
         if (group) {
             cairo_pattern_t* content = cairo_pop_group(m_cr);
-            if (mask) {
+            if (mask && !clipMask) {
                 // The mask's filled area, in the masked layer's coordinates, decides where it shows.
                 cairo_push_group(m_cr);
                 drawLayer(*mask);
@@ -527,6 +527,26 @@ public:
     }
 
 private:
+    // Clips to the filled area of a mask that is a plain opaque shape; false (nothing done) otherwise.
+    bool clipTo(const Layer& mask) {
+        auto shape = dynamic_cast<const ShapeLayer*>(&mask);
+        if (!shape || !mask.sublayers().empty() || mask.mask() || mask.isHidden() ||
+            mask.presentationOpacity() < 1 || presentedColor(mask, "backgroundColor") ||
+            mask.borderWidth() > 0)
+            return false;
+        if (!shape->fillColor() || shape->fillColor()->alphaComponent() < 1)
+            return false;
+        const Rect at = mask.presentationFrame();
+        cairo_new_path(m_cr);
+        for (const auto& sub : shape->path().subPaths())
+            roundedRect(m_cr, sub.rect.offsetBy(at.origin.x, at.origin.y), sub.cornerRadius);
+        cairo_set_fill_rule(m_cr, shape->fillRule() == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                         : CAIRO_FILL_RULE_WINDING);
+        cairo_clip(m_cr);
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+        return true;
+    }
+
     void drawContents(const Layer& layer, const Rect& box, double radius) {
         if (auto gradient = dynamic_cast<const GradientLayer*>(&layer)) {
             cairo_save(m_cr);
