@@ -5,12 +5,16 @@
 #include "platform/capture/CaptureDevice.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -401,6 +405,67 @@ TEST_F(ScreenRendererTest, TheStatusBarFollowsTheApplicationsStyle) {
     EXPECT_GT(dark, 0.3);
     EXPECT_GT(light, 0.9);
     ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::defaultStyle);
+}
+
+} // namespace
+
+namespace {
+
+class Rows : public ui::TableViewDataSource {
+public:
+    int numberOfRowsInSection(ui::TableView&, int) override { return 3; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, const ui::IndexPath& p) override {
+        auto c = ui::TableViewCell::create();
+        c->textLabel()->setText("Row " + std::to_string(p.row));
+        return c;
+    }
+};
+
+TEST_F(ScreenRendererTest, ANavigationBarShowsItsTitleAndItemsWhereTheyAreTapped) {
+    auto list = ui::ViewController::create();
+    list->setTitle(std::string("Sample apps"));
+    list->view()->setBackgroundColor(Color::white());
+    list->navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::create(std::string("Done"), ui::BarButtonItemStyle::plain, {}));
+    auto table = ui::TableView::create({0, 64, 375, 300});
+    auto rows = std::make_shared<Rows>();
+    table->setDataSource(rows);
+    list->view()->addSubview(table);
+    auto nav = ui::NavigationController::create(ui::ViewController::create());
+    window->setRootViewController(nav);
+    pump();
+    nav->pushViewController(list, false);
+    pump();
+
+    auto b = ui::ScreenRenderer::renderScreen(2);
+    auto bar = nav->navigationBar();
+    std::shared_ptr<ui::View> done;
+    for (const auto& v : bar->subviews())
+        if (v->visibleText() == std::optional<std::string>("Done"))
+            done = v;
+    ASSERT_TRUE(done);
+    const Rect item = done->convert(done->bounds(), window.get());
+    EXPECT_GE(item.width(), ui::TextMeasure::size("Done", ui::Font::systemFont(17)).width);
+    // Tinted ink in the item and nowhere else along its row.
+    int inside = 0, outside = 0, title = 0;
+    for (int y = int(item.minY() * 2); y < int(item.maxY() * 2); ++y)
+        for (int x = 0; x < 750; ++x) {
+            Color c = b.pixel(x, y);
+            bool tinted = c.blueComponent() > 0.8 && c.redComponent() < 0.4;
+            bool inItem = item.contains({x / 2.0, y / 2.0});
+            if (tinted && x > 375)
+                (inItem ? inside : outside)++;
+            title += luminance(c) < 0.2 && x > 250 && x < 500;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(title, 100);
+    // The rows' texts below the bar.
+    auto rowInk = 0;
+    for (int y = 2 * 64; y < 2 * 108; ++y)
+        for (int x = 0; x < 200; ++x)
+            rowInk += luminance(b.pixel(x, y)) < 0.3;
+    EXPECT_GT(rowInk, 50);
 }
 
 } // namespace
