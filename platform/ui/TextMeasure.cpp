@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -43,6 +44,7 @@ PangoFontDescription* description(const Font& font) {
 } // namespace
 
 PangoLayout* TextMeasure::makeLayout(const std::string& text, const Font& font, TextBox box) {
+    box.maxLines = std::max(box.maxLines, 0);
     PangoLayout* layout = pango_layout_new(sharedContext());
     PangoFontDescription* d = description(font);
     pango_layout_set_font_description(layout, d);
