@@ -4,6 +4,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/AppUrl.h"
 #include "BrovakNative/BrovakApp.h"
+#include "device/Screenshots.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
@@ -109,6 +110,7 @@ const char* DeviceConsole::helpText() {
            "wait-for TEXT         let time pass until the screen shows TEXT (at most 30 s)\n"
            "wait-log TEXT         let time pass until the console log has a line with TEXT (at most 30 s)\n"
            "dump                  print the screen\n"
+           "screenshot [--scale N] FILE  the screen as a PNG picture (scale 1, 2 or 3)\n"
            "help | quit\n";
 }
 
@@ -362,6 +364,10 @@ bool DeviceConsole::execute(const std::string& line) {
             m_out << "logged: " << quoted(text) << "\n";
         else
             m_out << "error: wait-log: the console log did not say " << quoted(text) << " within 30 s\n";
+        return true;
+    } else if (command == "screenshot") {
+        settle(0.05);
+        Screenshots::shared().command(rest(in), m_out);
         return true;
     } else if (command == "dump") {
         settle(0.05);

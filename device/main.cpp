@@ -4,6 +4,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "Orvitane/OrvitaneMain.h"
 #include "device/DeviceConsole.h"
+#include "device/Screenshots.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -21,7 +22,9 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: orvitane [--home DIR] [--package DIR] [--commands FILE] [ADDRESS]\n\n%s",
+    std::fprintf(stderr,
+                 "usage: orvitane [--home DIR] [--package DIR] [--commands FILE] [--screenshots DIR] "
+                 "[--scale N] [ADDRESS]\n\n%s",
                  DeviceConsole::helpText());
     return 2;
 }
@@ -40,6 +43,19 @@ int main(int argc, char** argv) {
                 fnd::Bundle::setMainBundlePath(value);
             else
                 commandsFile = value;
+        } else if (arg == "--scale" && i + 1 < argc) {
+            auto scale = Screenshots::parseScale(argv[++i]);
+            if (!scale) {
+                std::fprintf(stderr, "orvitane: the scale is 1, 2 or 3\n");
+                return 2;
+            }
+            Screenshots::shared().setScale(*scale);
+        } else if (arg == "--screenshots" && i + 1 < argc) {
+            std::string error;
+            if (!Screenshots::shared().setDirectory(argv[++i], &error)) {
+                std::fprintf(stderr, "orvitane: %s\n", error.c_str());
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h" || (!arg.empty() && arg[0] == '-')) {
             return usage();
         } else {
@@ -90,7 +106,11 @@ int main(int argc, char** argv) {
             if (!std::getline(input, line))
                 line = "quit";
             std::promise<bool> done;
-            fnd::DispatchQueue::main()->async([&] { done.set_value(console.execute(line)); });
+            fnd::DispatchQueue::main()->async([&] {
+                bool goOn = console.execute(line);
+                Screenshots::shared().afterCommand(line);
+                done.set_value(goOn);
+            });
             more = done.get_future().get();
         }
         fnd::DispatchQueue::main()->async([] {

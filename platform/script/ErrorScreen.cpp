@@ -69,6 +69,7 @@ void ErrorScreen::buildWindow() {
         auto button = ui::Button::create(ui::ButtonType::system);
         button->setFrame(ui::Rect{{x, bottom}, {(width - 3 * margin) / 2, 44}});
         button->setTitle(title, ui::ControlState::normal);
+        button->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlState::normal);
         button->setAccessibilityIdentifier(std::string(identifier));
         button->addTarget([onTap](const std::shared_ptr<ui::Control>&) { onTap(); },
                           ui::ControlEvent::touchUpInside);

@@ -61,7 +61,8 @@ std::shared_ptr<ui::View> build(const nlohmann::json& node) {
 // Stacks the subviews top to bottom at the given width; answers the height used.
 double layoutColumn(ui::View& view, double width) {
     if (dynamic_cast<ui::Label*>(&view)) {
-        auto size = view.intrinsicContentSize();
+        // A text wraps at the column's width and takes the lines it needs.
+        auto size = view.sizeThatFits({width, 0});
         return size.height > 0 ? size.height : 20;
     }
     double y = 0;
@@ -91,7 +92,10 @@ RootView::RootView(std::weak_ptr<Bridge> bridge, std::string moduleName, nlohman
     : ui::View(frame), m_bridge(std::move(bridge)), m_moduleName(std::move(moduleName)),
       m_initialProperties(initialProperties.is_object() ? std::move(initialProperties)
                                                         : nlohmann::json::object()),
-      m_rootTag(nextRootTag++) {}
+      m_rootTag(nextRootTag++) {
+    // What an app draws goes on white, as on the phone, unless the app says otherwise.
+    setBackgroundColor(ui::Color::white());
+}
 
 void RootView::setWillMoveToWindowExtension(WillMoveToWindowExtension extension) {
     willMoveToWindowExtension() = std::move(extension);

@@ -4,6 +4,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -16,6 +18,11 @@ public:
         auto label = Label::create({});
         label->setText(action->title());
         label->setTextAlignment(TextAlignment::center);
+        // The system's look: tinted titles, red for destructive actions, the cancel action in bold.
+        label->setTextColor(action->style() == AlertActionStyle::destructive ? Color{1, 0.23, 0.19, 1}
+                                                                             : Color{0, 0.48, 1, 1});
+        if (action->style() == AlertActionStyle::cancel)
+            label->setFontWeight(FontWeight::semibold);
         label->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
         v->addSubview(label);
         v->m_label = label;
@@ -115,12 +122,15 @@ void AlertController::loadView() {
         auto t = Label::create({});
         t->setText(title());
         t->setTextAlignment(TextAlignment::center);
+        t->setFontWeight(FontWeight::semibold);
         t->setAccessibilityIdentifier(std::string("alert_title"));
         m_sheet->addSubview(t);
         if (m_message && !m_message->empty()) {
             auto m = Label::create({});
             m->setText(m_message);
             m->setTextAlignment(TextAlignment::center);
+            m->setFontSize(13);
+            m->setNumberOfLines(0);
             m->setAccessibilityIdentifier(std::string("alert_message"));
             m_sheet->addSubview(m);
         }
@@ -143,9 +153,10 @@ void AlertController::loadView() {
         for (const auto& sub : self->m_sheet->subviews()) {
             if (std::dynamic_pointer_cast<AlertActionView>(sub))
                 continue;
-            double h = sub->accessibilityIdentifier() == std::optional<std::string>("alert_title")
-                           ? titleHeight / 2 + 8
-                           : titleHeight / 2 - 8;
+            bool isTitle = sub->accessibilityIdentifier() == std::optional<std::string>("alert_title");
+            // A message longer than a line gets the lines it needs.
+            double h = std::max(isTitle ? titleHeight / 2 + 8 : titleHeight / 2 - 8,
+                                sub->sizeThatFits({width - 32, 0}).height);
             sub->setFrame({16, y + (y == 0 ? 12 : 0), width - 32, h});
             y += h + (y == 0 ? 12 : 0);
         }

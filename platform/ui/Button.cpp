@@ -1,5 +1,9 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/TextMeasure.h"
+
+#include <algorithm>
+
 namespace ui {
 
 std::shared_ptr<Button> Button::create(Rect frame) {
@@ -71,6 +75,7 @@ std::shared_ptr<Image> Button::backgroundImage(ControlState forState) const {
 std::shared_ptr<Label> Button::titleLabel() {
     if (!m_titleLabel) {
         m_titleLabel = Label::create(bounds());
+        m_titleLabel->setFontSize(defaultTitleFontSize);
         m_titleLabel->setTextAlignment(TextAlignment::center);
         m_titleLabel->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
         addSubview(m_titleLabel);
@@ -109,7 +114,12 @@ void Button::layoutSubviews() {
 
 Size Button::intrinsicContentSize() const {
     auto t = currentTitle();
-    return {t ? double(t->size()) * 9 + 16 : 30, 34};
+    if (!t)
+        return {30, 34};
+    // The title as its label draws it, with the button's margins around it.
+    Font font = m_titleLabel ? m_titleLabel->font() : Font::systemFont(defaultTitleFontSize);
+    Size text = TextMeasure::size(*t, font);
+    return {text.width + 16, std::max(34.0, text.height + 14)};
 }
 
 } // namespace ui

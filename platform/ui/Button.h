@@ -19,6 +19,7 @@ public:
     static std::shared_ptr<Button> create(Rect frame = {});
     static std::shared_ptr<Button> create(ButtonType type);
     bool takesSingleTapsFromEnclosingRecognizers() const override { return true; }
+    static constexpr double defaultTitleFontSize = 17;
 
     void setTitle(std::optional<std::string> title, ControlState forState);
     // The title for the state, falling back to the normal state's.
@@ -35,6 +36,8 @@ public:
 
     // The label showing the current title.
     std::shared_ptr<Label> titleLabel();
+    // The label once made, else null (the screen then draws the title itself).
+    std::shared_ptr<Label> titleLabelIfLoaded() const { return m_titleLabel; }
 
     std::optional<std::string> visibleText() const override { return currentTitle(); }
     void setHighlighted(bool highlighted) override;

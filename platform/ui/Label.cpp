@@ -1,5 +1,7 @@
 #include "platform/ui/Label.h"
 
+#include "platform/ui/TextMeasure.h"
+
 namespace ui {
 
 std::shared_ptr<Label> Label::create(Rect frame) {
@@ -25,10 +27,30 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
         m_text.reset();
 }
 
+void Label::setTextColor(Color color) {
+    m_textColor = color;
+    if (m_attributedText)
+        m_attributedText->foregroundColor = color;
+}
+
+void Label::setFontSize(double size) {
+    m_fontSize = size;
+    if (m_attributedText)
+        m_attributedText->fontSize = size;
+}
+
 Size Label::intrinsicContentSize() const {
-    // Headless text metrics: an average glyph is a bit over half the font size wide.
-    double width = m_text ? double(m_text->size()) * m_fontSize * 0.55 : 0;
-    return {width, m_text && !m_text->empty() ? m_fontSize * 1.2 : 0};
+    if (!m_text || m_text->empty())
+        return {0, 0};
+    return TextMeasure::size(*m_text, font());
+}
+
+Size Label::sizeThatFits(Size size) const {
+    if (!m_text || m_text->empty())
+        return {0, 0};
+    if (m_numberOfLines == 1 || size.width <= 0)
+        return TextMeasure::size(*m_text, font());
+    return TextMeasure::size(*m_text, font(), {size.width, m_numberOfLines});
 }
 
 } // namespace ui

@@ -44,6 +44,11 @@ public:
     void setBackgroundColor(std::optional<Color> color);
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden) { m_hidden = hidden; }
+    // A line of the width drawn inside the layer's edge, above its content and sublayers.
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double width) { m_borderWidth = width; }
+    std::optional<Color> borderColor() const { return m_borderColor; }
+    void setBorderColor(std::optional<Color> color) { m_borderColor = color; }
 
     // The layer whose filled area decides where this layer shows; replaces any previous mask.
     std::shared_ptr<Layer> mask() const { return m_mask; }
@@ -97,6 +102,8 @@ private:
     bool m_masksToBounds = false;
     std::optional<Color> m_backgroundColor;
     bool m_hidden = false;
+    double m_borderWidth = 0;
+    std::optional<Color> m_borderColor = Color::black();
     std::shared_ptr<Layer> m_mask;
     std::vector<std::shared_ptr<Layer>> m_sublayers;
     std::weak_ptr<Layer> m_superlayer;

@@ -2,6 +2,9 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextMeasure.h"
+
+#include <algorithm>
 
 #include <algorithm>
 
@@ -117,6 +120,7 @@ void NavigationBar::refresh() {
     auto title = Label::create({});
     title->setText(top->title());
     title->setTextAlignment(TextAlignment::center);
+    title->setFontWeight(FontWeight::semibold);
     addSubview(title);
     if (auto right = top->rightBarButtonItem())
         addSubview(BarButtonItemView::create(right, {}));
@@ -126,14 +130,34 @@ void NavigationBar::refresh() {
 
 void NavigationBar::layoutSubviews() {
     Rect b = bounds();
+    // A titled item is as wide as its title needs, so that a tap on any of its letters reaches it.
+    auto widthFor = [](const BarButtonItemView& item, double least) {
+        auto text = item.visibleText();
+        if (!text || (item.item() && item.item()->image()))
+            return least;
+        // The back button's title follows a chevron.
+        double chevron = item.accessibilityIdentifier() == std::optional<std::string>("BackButton") ? 14 : 0;
+        return std::max(least, TextMeasure::size(*text, Font::systemFont(17)).width + chevron + 8);
+    };
+    double left = 0, right = 0;
     for (const auto& v : subviews()) {
-        if (auto item = std::dynamic_pointer_cast<BarButtonItemView>(v)) {
-            bool right = item->item() && topItem() && item->item() == topItem()->rightBarButtonItem();
-            v->setFrame(right ? Rect{b.width() - 52, 0, 44, height} : Rect{8, 0, 70, height});
+        auto item = std::dynamic_pointer_cast<BarButtonItemView>(v);
+        if (!item)
+            continue;
+        bool isRight = item->item() && topItem() && item->item() == topItem()->rightBarButtonItem();
+        if (isRight) {
+            right = widthFor(*item, 44);
+            v->setFrame({b.width() - 8 - right, 0, right, height});
         } else {
-            v->setFrame({86, 0, b.width() - 172, height});
+            left = widthFor(*item, 70);
+            v->setFrame({8, 0, left, height});
         }
     }
+    // The title keeps to the middle, clear of both sides.
+    const double side = std::max({70.0, left, right}) + 16;
+    for (const auto& v : subviews())
+        if (!std::dynamic_pointer_cast<BarButtonItemView>(v))
+            v->setFrame({side, 0, b.width() - 2 * side, height});
 }
 
 } // namespace ui

@@ -45,6 +45,14 @@ std::shared_ptr<Image> image(const Value& v) {
     return nullptr;
 }
 
+TextAlignment alignment(const Value& v) {
+    auto t = text(v).value_or("natural");
+    return t == "center"  ? TextAlignment::center
+           : t == "left"  ? TextAlignment::left
+           : t == "right" ? TextAlignment::right
+                          : TextAlignment::natural;
+}
+
 AutoresizingMask autoresizing(const Value& v) {
     auto mask = AutoresizingMask::none;
     auto add = [&](const std::string& name) {
@@ -103,6 +111,8 @@ void registerPlatformClasses(ClassRegistry& r) {
         .property("cornerRadius", [](View& v, const Value& x) { v.layer()->setCornerRadius(number(x)); })
         .property("layer.cornerRadius",
                   [](View& v, const Value& x) { v.layer()->setCornerRadius(number(x)); })
+        .property("layer.borderWidth", [](View& v, const Value& x) { v.layer()->setBorderWidth(number(x)); })
+        .property("layer.borderColor", [](View& v, const Value& x) { v.layer()->setBorderColor(color(x)); })
         .property("autoresizingMask",
                   [](View& v, const Value& x) { v.setAutoresizingMask(autoresizing(x)); });
     r.registerClass<Window>("Window", "View",
@@ -116,13 +126,14 @@ void registerPlatformClasses(ClassRegistry& r) {
                   [](Label& l, const Value& x) { l.setTextColor(color(x).value_or(Color::black())); })
         .property("numberOfLines", [](Label& l, const Value& x) { l.setNumberOfLines(int(number(x, 1))); })
         .property("fontSize", [](Label& l, const Value& x) { l.setFontSize(number(x, 17)); })
-        .property("textAlignment", [](Label& l, const Value& x) {
-            auto t = text(x).value_or("natural");
-            l.setTextAlignment(t == "center"  ? TextAlignment::center
-                               : t == "left"  ? TextAlignment::left
-                               : t == "right" ? TextAlignment::right
-                                              : TextAlignment::natural);
-        });
+        .property("fontWeight",
+                  [](Label& l, const Value& x) {
+                      auto w = text(x).value_or("regular");
+                      l.setFontWeight(w == "bold"       ? FontWeight::bold
+                                      : w == "semibold" ? FontWeight::semibold
+                                                        : FontWeight::regular);
+                  })
+        .property("textAlignment", [](Label& l, const Value& x) { l.setTextAlignment(alignment(x)); });
     r.registerClass<ImageView>("ImageView", "View", factory<ImageView>())
         .property("image", [](ImageView& v, const Value& x) { v.setImage(image(x)); });
     r.registerClass<Control>("Control", "View", factory<Control>())
@@ -144,6 +155,10 @@ void registerPlatformClasses(ClassRegistry& r) {
             "text", [](TextField& t, const Value& x) { t.setText(text(x)); },
             [](const TextField& t) { return t.text() ? Value(*t.text()) : Value(); })
         .property("placeholder", [](TextField& t, const Value& x) { t.setPlaceholder(text(x)); })
+        .property("fontSize", [](TextField& t, const Value& x) { t.setFontSize(number(x, 17)); })
+        .property("textColor",
+                  [](TextField& t, const Value& x) { t.setTextColor(color(x).value_or(Color::black())); })
+        .property("textAlignment", [](TextField& t, const Value& x) { t.setTextAlignment(alignment(x)); })
         .property("secureTextEntry", [](TextField& t, const Value& x) { t.setSecureTextEntry(flag(x)); })
         .property("keyboardType",
                   [](TextField& t, const Value& x) {

@@ -2,6 +2,8 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 
 #include <memory>
 #include <optional>
@@ -66,6 +68,11 @@ public:
     void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
     Color textColor() const { return m_textColor; }
     void setTextColor(Color color) { m_textColor = color; }
+    TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(TextAlignment alignment) { m_alignment = alignment; }
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double size) { m_fontSize = size; }
+    Font font() const { return Font::systemFont(m_fontSize); }
     bool isSecureTextEntry() const { return m_secure; }
     void setSecureTextEntry(bool secure) { m_secure = secure; }
     bool isEditing() const { return isFirstResponder(); }
@@ -102,6 +109,8 @@ private:
     KeyboardType m_keyboardType = KeyboardType::defaultType;
     ReturnKeyType m_returnKeyType = ReturnKeyType::defaultKey;
     Color m_textColor = Color::black();
+    TextAlignment m_alignment = TextAlignment::natural;
+    double m_fontSize = 17;
     bool m_secure = false;
     std::weak_ptr<TextFieldDelegate> m_delegate;
 };

@@ -1,0 +1,95 @@
+#include "tests/support/TempContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the device program with extra options on a command file; answers what it printed.
+std::string runDevice(const support::TempContainer& container, const std::string& options,
+                      const std::string& commands, int& status) {
+    auto file = container.root() + "/commands.txt";
+    support::TempContainer::write(file, commands);
+    std::string command = std::string(ORVI_DEVICE_PROGRAM) + " --home '" + container.home() + "' " + options +
+                          " --commands '" + file + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        status = ::pclose(pipe);
+    }
+    return out;
+}
+
+// The pixel size a PNG file's header gives, or (0, 0).
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G')
+        return {0, 0};
+    auto be = [&](int at) { return int((h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]); };
+    return {be(16), be(20)};
+}
+
+} // namespace
+
+TEST(ScreenshotsTest, TheConsoleWritesTheScreenAtTheScaleAskedAndTurnedAfterARotation) {
+    support::TempContainer container;
+    const auto dir = container.root();
+    int status = -1;
+    auto out = runDevice(container, "",
+                         "screenshot " + dir +
+                             "/default.png\n"
+                             "screenshot --scale 3 " +
+                             dir +
+                             "/three.png\n"
+                             "screenshot --scale 4 " +
+                             dir +
+                             "/four.png\n"
+                             "screenshot\n"
+                             "screenshot " +
+                             dir +
+                             "/no/such/folder/x.png\n"
+                             "rotate landscape\nwait 0.5\n"
+                             "screenshot --scale 1 " +
+                             dir + "/landscape.png\nquit\n",
+                         status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(pngSize(dir + "/default.png"), std::make_pair(750, 1334)) << out;
+    EXPECT_EQ(pngSize(dir + "/three.png"), std::make_pair(1125, 2001)) << out;
+    EXPECT_EQ(pngSize(dir + "/landscape.png"), std::make_pair(667, 375)) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/four.png"));
+    EXPECT_NE(out.find("error: screenshot: the scale is 1, 2 or 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("error: screenshot: no file given"), std::string::npos) << out;
+    EXPECT_NE(out.find("error: screenshot: cannot write " + dir + "/no/such/folder/x.png"), std::string::npos)
+        << out;
+}
+
+TEST(ScreenshotsTest, AFolderOfScreenshotsGetsANumberedPictureAfterEveryCommand) {
+    support::TempContainer container;
+    const auto dir = container.root() + "/session";
+    int status = -1;
+    auto out =
+        runDevice(container, "--scale 1 --screenshots '" + dir + "'",
+                  "# comments and blank lines take none\n\ndump\nshake\nrotate landscape\nquit\n", status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0001-dump.png", "0002-shake.png", "0003-rotate.png"})) << out;
+    EXPECT_EQ(pngSize(dir + "/0001-dump.png"), std::make_pair(375, 667));
+    EXPECT_EQ(pngSize(dir + "/0003-rotate.png"), std::make_pair(667, 375));
+
+    // A folder that cannot be made stops the program before it starts.
+    support::TempContainer::write(container.root() + "/file", "x");
+    runDevice(container, "--screenshots '" + container.root() + "/file/sub'", "quit\n", status);
+    EXPECT_NE(status, 0);
+}
