@@ -347,8 +347,16 @@ void UrlTransport::noteBytesReceived(UrlTransfer& t, TimePoint now) {
     }
 }
 
-std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
+void UrlTransport::noteDelivered(UrlTransfer& t) {
     t.lastActivity = t.clock->now();
+    // What was just delivered counts now, not when the deadlines are next looked at (by then the
+    // clock may have moved on).
+    if (t.socket >= 0)
+        t.bytesReceived = bytesReceivedOn(t.socket).value_or(t.bytesReceived);
+}
+
+std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
+    noteDelivered(t);
     if (!t.isHttp || t.response)
         return raw.size();
     const auto line = trim(raw);
@@ -418,7 +426,7 @@ void UrlTransport::headReady(UrlTransfer& t) {
 }
 
 std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t size) {
-    t.lastActivity = t.clock->now();
+    noteDelivered(t);
     if (!t.response)
         headReady(t);
     if (t.awaitingDisposition) {
