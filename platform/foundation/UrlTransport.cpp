@@ -348,11 +348,12 @@ void UrlTransport::noteBytesReceived(UrlTransfer& t, TimePoint now) {
 }
 
 void UrlTransport::noteDelivered(UrlTransfer& t) {
-    t.lastActivity = t.clock->now();
-    // What was just delivered counts now, not when the deadlines are next looked at (by then the
-    // clock may have moved on).
+    // On a connection, only bytes new to it count: what was taken in with the head and handed over
+    // after it must not count again once the clock has moved on.
     if (t.socket >= 0)
-        t.bytesReceived = bytesReceivedOn(t.socket).value_or(t.bytesReceived);
+        noteBytesReceived(t, t.clock->now());
+    else
+        t.lastActivity = t.clock->now();
 }
 
 std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
