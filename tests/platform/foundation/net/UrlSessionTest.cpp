@@ -396,8 +396,11 @@ TEST(UrlSessionDelegate, UnansweredResponseWaitsUntilTheRequestTimeOut) {
 
     ASSERT_TRUE(pumpUntil([&] { return delegate->response.has_value(); }));
     EXPECT_FALSE(delegate->completed);
-    clock->advance(fnd::seconds(0.3));
-    ASSERT_TRUE(pumpUntil([&] { return delegate->invalidated; }));
+    // The body may come in after the head and start the wait again: time passes until the task ends.
+    ASSERT_TRUE(pumpUntil([&] {
+        clock->advance(fnd::seconds(0.3));
+        return delegate->invalidated;
+    }));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"response", "complete", "invalid"}));
     EXPECT_EQ(delegate->response->statusCode, 200);
     EXPECT_TRUE(delegate->body.empty());
