@@ -347,8 +347,17 @@ void UrlTransport::noteBytesReceived(UrlTransfer& t, TimePoint now) {
     }
 }
 
+void UrlTransport::noteDelivered(UrlTransfer& t) {
+    // On a connection, only bytes new to it count: what was taken in with the head and handed over
+    // after it must not count again once the clock has moved on.
+    if (t.socket >= 0)
+        noteBytesReceived(t, t.clock->now());
+    else
+        t.lastActivity = t.clock->now();
+}
+
 std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
-    t.lastActivity = t.clock->now();
+    noteDelivered(t);
     if (!t.isHttp || t.response)
         return raw.size();
     const auto line = trim(raw);
@@ -418,7 +427,7 @@ void UrlTransport::headReady(UrlTransfer& t) {
 }
 
 std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t size) {
-    t.lastActivity = t.clock->now();
+    noteDelivered(t);
     if (!t.response)
         headReady(t);
     if (t.awaitingDisposition) {

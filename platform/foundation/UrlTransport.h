@@ -86,6 +86,7 @@ private:
     void headReady(UrlTransfer& transfer);
     void done(UrlTransfer& transfer, int curlCode);
     void finish(UrlTransfer& transfer, std::optional<Error> error);
+    void noteDelivered(UrlTransfer& transfer);
     void noteBytesReceived(UrlTransfer& transfer, TimePoint now);
     void checkDeadlines();
     long pollTimeoutMs();

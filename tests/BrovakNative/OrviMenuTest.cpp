@@ -239,12 +239,29 @@ TEST_F(OrviMenuTest, OnATabletTheMenuIsAnAlert) {
 }
 
 TEST_F(OrviMenuTest, WithNoRunningAppTheMenuNeitherOpensNorChangesItsHandlers) {
+    AppPreferences::devMode(true);
     startApp();
-    AppRunner::instance()->stop();
     auto menu = OrviMenu::create();
+    auto marker = [](const std::shared_ptr<ui::AlertAction>&) {};
+    auto markersKept = [&] {
+        return menu->showAlertHandler() && menu->showAlertHandler()->target<decltype(marker)>() &&
+               menu->showAdvancedAlertHandler() &&
+               menu->showAdvancedAlertHandler()->target<decltype(marker)>();
+    };
+    // While the app runs, showing the menu replaces both handlers.
+    menu->setShowAlertHandler(marker);
+    menu->setShowAdvancedAlertHandler(marker);
     menu->show(true);
-    EXPECT_FALSE(menu->showAlertHandler());
-    EXPECT_FALSE(menu->showAdvancedAlertHandler());
+    EXPECT_FALSE(menu->showAlertHandler()->target<decltype(marker)>());
+    EXPECT_FALSE(menu->showAdvancedAlertHandler()->target<decltype(marker)>());
+    tap(shownSheet(), "Cancel");
+
+    AppRunner::instance()->stop();
+    menu->setShowAlertHandler(marker);
+    menu->setShowAdvancedAlertHandler(marker);
+    menu->show(true);
+    advance(1);
+    EXPECT_TRUE(markersKept());
     EXPECT_FALSE(launcherWindow->rootViewController()->presentedViewController());
 }
 

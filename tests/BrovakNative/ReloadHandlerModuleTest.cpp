@@ -2,6 +2,8 @@
 #include "platform/script/Bridge.h"
 #include "tests/BrovakNative/HostTest.h"
 
+#include <algorithm>
+
 using namespace hosttest;
 
 class ReloadHandlerModuleTest : public HostTest {};
@@ -23,15 +25,31 @@ TEST_F(ReloadHandlerModuleTest, TwoQuickReloadsRunOneAfterTheOtherWithTwoConsole
     ASSERT_TRUE(waitForConsole("ran again"));
     EXPECT_TRUE(pumpUntil([] { return consoleCount("Reload bundle triggered from JS") == 2; }));
     EXPECT_TRUE(consoleHas("reload answered undefined"));
-    EXPECT_GE(server.requests("/r.js").size(), 2u);
+    ASSERT_TRUE(pumpUntil([] {
+        auto bridge = AppRunner::instance()->getBridge();
+        return bridge->state() == js::Bridge::State::running && bridge->loadCount() >= 2;
+    }));
+    // Both reloads reach the bridge; the second may overtake the first before its fetch goes out,
+    // but nothing fetches beyond them.
+    const auto requests = server.requests("/r.js").size();
+    EXPECT_TRUE(requests == 2 || requests == 3) << requests;
 }
 
 TEST_F(ReloadHandlerModuleTest, AReloadThatComesAfterTheAppStoppedDoesNothing) {
+    serveScript("/s.js", "console.log('started');");
+    AppRunner::instance()->start(app(server.url("/s.js")));
+    ASSERT_TRUE(waitForConsole("started"));
+    auto bridge = AppRunner::instance()->getBridge();
     NativeReloadHandler handler;
+    // Its main-queue turn comes after the stop.
     handler.reload();
+    AppRunner::instance()->stop();
     EXPECT_EQ(consoleCount("Reload bundle triggered from JS"), 1);
     pump();
     EXPECT_FALSE(AppRunner::instance()->getBridge());
+    EXPECT_FALSE(bridge->isValid());
+    EXPECT_EQ(server.requests("/s.js").size(), 1u);
+    EXPECT_EQ(consoleCount("started"), 1);
 }
 
 TEST_F(ReloadHandlerModuleTest, TheEventReachesAListenerWithNoBody) {
@@ -52,9 +70,22 @@ TEST_F(ReloadHandlerModuleTest, TheEventReachesAListenerWithNoBody) {
 TEST_F(ReloadHandlerModuleTest, WithNoListenerTheEventIsDroppedWithAWarning) {
     serveScript("/n.js", "console.log('nobody listens');");
     AppRunner::instance()->start(app(server.url("/n.js")));
-    ASSERT_TRUE(waitForConsole("nobody listens"));
-    auto handler = AppRunner::instance()->getBridge()->moduleForClass<NativeReloadHandler>();
+    auto bridge = AppRunner::instance()->getBridge();
+    // The bundle ran to its end, not only to its first line.
+    ASSERT_TRUE(pumpUntil([&] { return bridge->loadCount() == 1; }));
+    auto handler = bridge->moduleForClass<NativeReloadHandler>();
     ASSERT_TRUE(handler);
+    oslog::LogStore::clear();
+    handler->reloadClientWithState();
     EXPECT_FALSE(handler->sendEvent("reloadWithState"));
-    EXPECT_EQ(AppRunner::instance()->getBridge()->state(), js::Bridge::State::running);
+
+    const std::string warning = "Warning: event reloadWithState of NativeReloadHandler dropped: no script "
+                                "listens for it";
+    auto entries = oslog::LogStore::entries();
+    EXPECT_EQ(
+        std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.message == warning; }),
+        2);
+    pump();
+    EXPECT_EQ(bridge->state(), js::Bridge::State::running);
+    EXPECT_EQ(bridge->loadCount(), 1);
 }

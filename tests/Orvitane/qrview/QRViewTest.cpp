@@ -254,8 +254,13 @@ TEST_F(QRViewTest, DelegatesWithoutTheMethodsNoDelegateAndAReleasedOneAreSkipped
     auto withReleased = ProbedQRView::create({{0, 0}, {320, 568}});
     withReleased->setDelegate(released);
     released.reset();
+    // The same steps told to a delegate that implements the methods: the silence of the others is
+    // the skipping, not steps that report nothing.
+    auto full = std::make_shared<RecordingDelegate>();
+    auto withFull = ProbedQRView::create({{0, 0}, {320, 568}});
+    withFull->setDelegate(full);
 
-    for (const auto& view : {withoutDelegate, withSilent, withReleased}) {
+    for (const auto& view : {withoutDelegate, withSilent, withReleased, withFull}) {
         view->startScanning();
         view->metadataOutput(
             nullptr, {av::MetadataMachineReadableCodeObject::create(av::MetadataObjectType::qr, "code")},
@@ -265,8 +270,10 @@ TEST_F(QRViewTest, DelegatesWithoutTheMethodsNoDelegateAndAReleasedOneAreSkipped
     // Both ways of failing to build a session.
     camera->setInputError(fnd::Error{"AVFoundationErrorDomain", -11814, "Cannot Record"});
     withSilent->createAvSession();
+    withFull->createAvSession();
     av::CaptureDevice::setDefaultVideoDevice(nullptr);
     withSilent->createAvSession();
+    withFull->createAvSession();
     withoutDelegate->setup();
     ProbedQRView::create({})->setDelegate(silent);
     pump();
@@ -274,8 +281,11 @@ TEST_F(QRViewTest, DelegatesWithoutTheMethodsNoDelegateAndAReleasedOneAreSkipped
 
     EXPECT_EQ(silent->failed + silent->stopped, 0);
     EXPECT_TRUE(silent->codes.empty());
+    EXPECT_EQ(full->codes, std::vector<std::string>{"code"});
+    EXPECT_EQ(full->stopped, 1);
+    EXPECT_EQ(full->failed, 2);
     // The code is still logged, whoever listens.
-    EXPECT_EQ(RecordingDelegate::qrLogLines().size(), 3u);
+    EXPECT_EQ(RecordingDelegate::qrLogLines().size(), 4u);
 }
 
 TEST_F(QRViewTest, ThePreviewFillsTheViewAndItsMaskFollowsTheBounds) {

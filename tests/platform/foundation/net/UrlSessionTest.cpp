@@ -386,9 +386,21 @@ TEST(UrlSessionDelegate, UnansweredResponseWaitsUntilTheRequestTimeOut) {
     auto delegate = std::make_shared<RecordingDelegate>();
     delegate->disposition.reset();
     delegate->finishOnResponse = true;
+    // On the manual clock, so that a slow start (a sanitizer build) does not count.
+    auto clock = ManualClock::create();
+    Clock::install(clock);
+    struct RealTimeAgain {
+        ~RealTimeAgain() { Clock::install(RealClock::create()); }
+    } realTimeAgain;
     delegateSession(delegate, 0.3)->dataTask(url(server.url("/components.json")))->resume();
 
-    ASSERT_TRUE(pumpUntil([&] { return delegate->invalidated; }));
+    ASSERT_TRUE(pumpUntil([&] { return delegate->response.has_value(); }));
+    EXPECT_FALSE(delegate->completed);
+    // The body may come in after the head and start the wait again: time passes until the task ends.
+    ASSERT_TRUE(pumpUntil([&] {
+        clock->advance(fnd::seconds(0.3));
+        return delegate->invalidated;
+    }));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"response", "complete", "invalid"}));
     EXPECT_EQ(delegate->response->statusCode, 200);
     EXPECT_TRUE(delegate->body.empty());
