@@ -188,6 +188,8 @@ void Bridge::start(Generation generation) {
     {
         std::lock_guard lock(m_mutex);
         m_bundleURL = url;
+        m_loadTimes = {};
+        m_loadTimes.started = std::chrono::steady_clock::now();
     }
     std::vector<ModuleSlot> slots;
     for (const auto& info : m_moduleInfos) {
@@ -226,16 +228,38 @@ void Bridge::startOnScriptThread(Generation generation, std::optional<fnd::Url> 
         m_modules = slots;
     }
     m_bundleRan = false;
+    // A bundle from the network is on its way while the context is set up; its answer is handled on
+    // this thread, so after the context is there.
+    const bool fetches = url && isHttp(*url);
+    if (fetches)
+        fetch(generation, *url);
     m_context = std::make_unique<ScriptContext>(*this, generation, std::move(slots));
+    stamp(&LoadTimes::contextReady);
     if (!url) {
         fail(generation, "No bundle address: the bridge's delegate gave none.");
         return;
     }
-    load(generation, *url);
+    if (!fetches)
+        load(generation, *url);
+}
+
+bool Bridge::isHttp(const fnd::Url& url) {
+    const auto scheme = url.scheme();
+    return !url.isFileURL() && (scheme == "http" || scheme == "https");
+}
+
+void Bridge::stamp(LoadTimes::TimePoint LoadTimes::*step) {
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+    m_loadTimes.*step = now;
+}
+
+Bridge::LoadTimes Bridge::loadTimes() const {
+    std::lock_guard lock(m_mutex);
+    return m_loadTimes;
 }
 
 void Bridge::load(Generation generation, const fnd::Url& url) {
-    const auto scheme = url.scheme();
     if (url.isFileURL()) {
         auto bytes = readFile(url.path());
         if (!bytes) {
@@ -246,18 +270,24 @@ void Bridge::load(Generation generation, const fnd::Url& url) {
         runBundle(generation, url, std::move(*bytes));
         return;
     }
-    if (scheme != "http" && scheme != "https") {
+    if (!isHttp(url)) {
         fail(generation, "Could not load the bundle at " + url.absoluteString() +
                              ": the address is neither http(s) nor a file.");
         return;
     }
+    fetch(generation, url);
+}
+
+void Bridge::fetch(Generation generation, const fnd::Url& url) {
     m_task = m_session->dataTask(url, [loop = m_loop, self = this, generation,
                                        url](std::optional<std::vector<std::uint8_t>> data,
                                             std::optional<fnd::UrlResponse> response,
                                             std::optional<fnd::Error> error) {
+        self->stamp(&LoadTimes::fetched);
         postToScript(loop, self, generation,
                      [generation, url, data = std::move(data), response = std::move(response),
                       error = std::move(error)](Bridge& self) mutable {
+                         self.stamp(&LoadTimes::received);
                          self.m_task = nullptr;
                          const std::string address = url.absoluteString();
                          if (error) {
@@ -284,7 +314,9 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
     const std::string address = url.absoluteString();
     const std::size_t size = source.size();
     source.push_back(0);
-    auto failure = m_context->evaluate(source.data(), size, address, true);
+    auto failure = m_context->evaluate(source.data(), size, address, true, [this] {
+        stamp(&LoadTimes::sourceReady);
+    });
     if (failure && failure->terminated)
         return;
     if (failure) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,18 @@ public:
     void enqueueCall(std::string function, nlohmann::json arguments,
                      std::function<void(std::optional<nlohmann::json>)> onResult = nullptr);
 
+    // When the last start reached each step of its load, in real time; zero for a step not reached. For
+    // measurements.
+    struct LoadTimes {
+        using TimePoint = std::chrono::steady_clock::time_point;
+        TimePoint started;      // the delegate gave the address (main thread)
+        TimePoint contextReady; // the global context and its prelude are set up
+        TimePoint fetched;      // the URL session completed (its queue)
+        TimePoint received;     // the bytes are on the script thread
+        TimePoint sourceReady;  // the engine's string of the source is made; evaluation begins
+    };
+    LoadTimes loadTimes() const;
+
     // EventEmitter's way in; see EventEmitter::sendEvent.
     bool sendEvent(const EventEmitter& emitter, const std::string& eventName, nlohmann::json body);
 
@@ -110,6 +123,10 @@ private:
     void startOnScriptThread(Generation generation, std::optional<fnd::Url> url,
                              std::vector<ModuleSlot> slots);
     void load(Generation generation, const fnd::Url& url);
+    void fetch(Generation generation, const fnd::Url& url);
+    static bool isHttp(const fnd::Url& url);
+    // Any thread.
+    void stamp(LoadTimes::TimePoint LoadTimes::*step);
     void runBundle(Generation generation, const fnd::Url& url, std::vector<std::uint8_t> source);
     void tearDown();
     void fail(Generation generation, std::string message, std::vector<StackFrame> frames = {});
@@ -162,6 +179,7 @@ private:
     std::optional<fnd::Url> m_bundleURL;
     std::vector<ModuleSlot> m_modules;
     std::map<std::string, int> m_listenerCounts; // "module\nevent" to listeners
+    LoadTimes m_loadTimes;
 
     // Script thread only.
     std::unique_ptr<ScriptContext> m_context;

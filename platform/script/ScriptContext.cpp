@@ -8,6 +8,8 @@
 #include "platform/script/ScriptPrelude.h"
 #include "platform/script/ScriptValue.h"
 
+#include <jsc/jsc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +30,13 @@ namespace js {
 namespace {
 // Seconds between the watchdog's looks at a running script.
 constexpr double watchdogPeriod = 0.05;
+
+// Once the watchdog's period has passed, the engine would otherwise interrupt the script thread with a
+// signal about every millisecond until the script reaches its next check, and a large bundle is
+// parsed without any: thousands of signals and thread switches per load, a cost that comes and goes
+// with the machine's load. Checks that poll need no signals. The engine's options are fixed at its
+// first use (setting one later crashes), hence before main.
+[[maybe_unused]] const bool pollingTraps = jsc_options_set_boolean("usePollingTraps", TRUE);
 
 const oslog::Log& log() {
     static const oslog::Log l("platform.script", "Bridge");
@@ -245,9 +254,12 @@ void ScriptContext::installGlobals() {
 }
 
 std::optional<ScriptContext::Failure> ScriptContext::evaluate(const std::uint8_t* source, std::size_t size,
-                                                              const std::string& url, bool nulTerminated) {
+                                                              const std::string& url, bool nulTerminated,
+                                                              const std::function<void()>& sourceReady) {
     JSStringRef text = sourceString(source, size, nulTerminated);
     JSStringRef sourceUrl = ScriptValue::createString(url);
+    if (sourceReady)
+        sourceReady();
     JSValueRef exception = nullptr;
     JSEvaluateScript(m_ctx, text, nullptr, sourceUrl, 1, &exception);
     JSStringRelease(text);

@@ -34,9 +34,10 @@ public:
     ScriptContext& operator=(const ScriptContext&) = delete;
 
     // The source is taken as UTF-8; `url` names it in stack frames. nulTerminated: source[size] is a
-    // readable NUL byte.
+    // readable NUL byte. sourceReady, when given, hears once the engine has the source, before it runs.
     std::optional<Failure> evaluate(const std::uint8_t* source, std::size_t size, const std::string& url,
-                                    bool nulTerminated = false);
+                                    bool nulTerminated = false,
+                                    const std::function<void()>& sourceReady = nullptr);
     // The engine's syntax error for the source, absent when it parses.
     std::optional<std::string> syntaxError(const std::uint8_t* source, std::size_t size,
                                            const std::string& url);
