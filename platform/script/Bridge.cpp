@@ -7,6 +7,7 @@
 #include "platform/script/EventEmitter.h"
 #include "platform/script/ScriptContext.h"
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -26,11 +27,26 @@ void onMain(std::function<void()> work) {
         fnd::DispatchQueue::main()->async(std::move(work));
 }
 
+// In one allocation with room for the terminator the engine's reader wants, in one read.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    std::size_t expected = 0;
+    if (std::filesystem::is_regular_file(path, error))
+        expected = static_cast<std::size_t>(std::filesystem::file_size(path, error));
+    if (error)
+        expected = 0;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(expected + 1);
+    bytes.resize(expected);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(expected));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // Whatever the size did not tell (a file that grew, or one without a size).
+    if (in) {
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         return std::nullopt;
     return bytes;
@@ -87,6 +103,8 @@ Bridge::~Bridge() {
         // loop once this task returns.
         tearDown();
         m_loop->stop();
+        if (m_teardownQueue)
+            m_teardownQueue->sync([] {});
         return;
     }
     std::promise<void> done;
@@ -96,6 +114,9 @@ Bridge::~Bridge() {
         done.set_value();
     });
     done.get_future().wait();
+    // Contexts of earlier starts still ending there refer to this bridge.
+    if (m_teardownQueue)
+        m_teardownQueue->sync([] {});
 }
 
 void Bridge::reload() {
@@ -108,7 +129,7 @@ void Bridge::reload() {
     m_loop->post([self = this, weak = weak_from_this(), generation] {
         if (self->m_generation != generation)
             return;
-        self->tearDown();
+        self->tearDown(true);
         self->m_terminate.clear();
         onMain([weak, generation] {
             if (auto b = weak.lock())
@@ -373,7 +394,7 @@ void Bridge::reportScriptError(const std::string& message, const std::vector<Sta
     m_errorScreen->showErrorMessage(message, frames);
 }
 
-void Bridge::tearDown() {
+void Bridge::tearDown(bool endContextAside) {
     if (m_task) {
         m_task->cancel();
         m_task = nullptr;
@@ -396,7 +417,17 @@ void Bridge::tearDown() {
     }
     m_afterBundle.clear();
     m_bundleRan = false;
-    m_context.reset();
+    if (!endContextAside || !m_context) {
+        m_context.reset();
+        return;
+    }
+    // Ending a context that ran a large bundle (its whole heap) takes long; the next start does not
+    // wait for it. Nothing runs in it any more: its timers and promises belong to an old generation.
+    if (!m_teardownQueue)
+        m_teardownQueue = fnd::DispatchQueue::create("js.script.teardown");
+    m_teardownQueue->async([context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable {
+        context.reset();
+    });
 }
 
 void Bridge::afterBundle(std::function<void(Bridge&, ScriptContext&)> work) {
