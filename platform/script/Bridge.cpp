@@ -503,9 +503,9 @@ void Bridge::settlePromise(const std::shared_ptr<fnd::RunLoop>& loop, Bridge* br
                            std::uint64_t promiseId, bool resolved, nlohmann::json value, std::string code,
                            std::string message, std::optional<fnd::Error> error) {
     postToScript(loop, bridge, generation,
-                 [=, value = std::move(value), error = std::move(error)](Bridge& self) {
+                 [=, value = std::move(value), error = std::move(error)](Bridge& self) mutable {
                      if (self.m_context)
-                         self.m_context->settle(promiseId, resolved, value, code, message, error);
+                         self.m_context->settle(promiseId, resolved, std::move(value), code, message, error);
                  });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/script/ScriptContext.h"
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/ConsoleLog.h"
@@ -143,6 +144,8 @@ ScriptContext::~ScriptContext() {
     }
     if (m_emit)
         JSValueUnprotect(m_ctx, m_emit);
+    if (m_base64Text)
+        JSValueUnprotect(m_ctx, m_base64Text);
     JSGlobalContextRelease(m_ctx);
     JSContextGroupRelease(m_group);
 }
@@ -244,6 +247,18 @@ void ScriptContext::installGlobals() {
     JSValueRef emit = ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "emit");
     m_emit = JSValueToObject(ctx, emit, nullptr);
     JSValueProtect(ctx, m_emit);
+
+    // The engine's own Base64 encoder, taken before any bundle runs (a bundle may replace it).
+    JSStringRef encoderSource = JSStringCreateWithUTF8CString(
+        "(function (toBase64) { return typeof toBase64 !== 'function' ? null :"
+        " function (prefix, bytes) { return prefix + toBase64.call(bytes); }; })"
+        "(Uint8Array.prototype.toBase64)");
+    JSValueRef encoder = JSEvaluateScript(ctx, encoderSource, nullptr, nullptr, 1, nullptr);
+    JSStringRelease(encoderSource);
+    if (encoder && JSValueIsObject(ctx, encoder)) {
+        m_base64Text = JSValueToObject(ctx, encoder, nullptr);
+        JSValueProtect(ctx, m_base64Text);
+    }
 
     JSObjectRef onRejection =
         makeFunction(ctx, [this](JSContextRef c, std::size_t argc, const JSValueRef argv[], JSValueRef*) {
@@ -477,16 +492,17 @@ JSValueRef ScriptContext::callModule(std::size_t argc, const JSValueRef argv[], 
     return promise;
 }
 
-void ScriptContext::settle(std::uint64_t promiseId, bool resolved, const nlohmann::json& value,
-                           const std::string& code, const std::string& message,
-                           const std::optional<fnd::Error>& error) {
+void ScriptContext::settle(std::uint64_t promiseId, bool resolved, nlohmann::json value, const std::string& code,
+                           const std::string& message, const std::optional<fnd::Error>& error) {
     auto it = m_promises.find(promiseId);
     if (it == m_promises.end())
         return;
     PendingPromise pending = it->second;
     m_promises.erase(it);
     JSValueRef argument;
-    if (resolved) {
+    if (auto text = resolved ? ScriptValue::takeBase64Text(value) : std::nullopt) {
+        argument = makeBase64Text(std::move(text->first), std::move(text->second));
+    } else if (resolved) {
         argument = ScriptValue::fromJson(m_ctx, value);
     } else {
         JSValueRef args[] = {ScriptValue::makeString(m_ctx, message)};
@@ -508,6 +524,32 @@ void ScriptContext::settle(std::uint64_t promiseId, bool resolved, const nlohman
     JSValueUnprotect(m_ctx, pending.reject);
     if (exception)
         reportUncaught(exception);
+}
+
+JSValueRef ScriptContext::makeBase64Text(std::string prefix, std::vector<std::uint8_t> bytes) {
+    if (bytes.empty())
+        return ScriptValue::makeString(m_ctx, prefix);
+    auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    if (m_base64Text) {
+        // The engine's array owns the bytes from here on (its holder), until it is collected; they
+        // are never copied. Held here as well, for the native encoder should the engine's fail.
+        auto* holder = new std::shared_ptr<std::vector<std::uint8_t>>(shared);
+        JSValueRef exception = nullptr;
+        JSObjectRef array = JSObjectMakeTypedArrayWithBytesNoCopy(
+            m_ctx, kJSTypedArrayTypeUint8Array, shared->data(), shared->size(),
+            [](void*, void* context) { delete static_cast<std::shared_ptr<std::vector<std::uint8_t>>*>(context); },
+            holder, &exception);
+        if (array) {
+            JSValueRef args[] = {ScriptValue::makeString(m_ctx, prefix), array};
+            JSValueRef text = JSObjectCallAsFunction(m_ctx, m_base64Text, nullptr, 2, args, &exception);
+            if (text && !exception && JSValueIsString(m_ctx, text))
+                return text;
+        } else if (shared.use_count() > 1) {
+            // The engine made no array and kept nothing.
+            delete holder;
+        }
+    }
+    return ScriptValue::makeString(m_ctx, fnd::Base64::encode(*shared, prefix));
 }
 
 JSValueRef ScriptContext::setTimer(std::size_t argc, const JSValueRef argv[]) {
