@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// The device's application delegate until the launcher application takes that place: it keeps the
-// launcher's window, which the host hides while an app runs and shows again when it stops.
+// An application delegate that only keeps a window, for runs of the runtime host without the launcher
+// (host tests, benchmarks): the host hides that window while an app runs and shows it again after.
 class DeviceApplicationDelegate : public ui::ApplicationDelegate {
 public:
     bool respondsToWindow() const override { return true; }

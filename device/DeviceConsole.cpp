@@ -4,7 +4,9 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/AppUrl.h"
 #include "BrovakNative/BrovakApp.h"
+#include "platform/capture/CaptureDevice.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Device.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenDump.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -39,27 +42,68 @@ ui::Point centre() {
 std::string rest(std::istringstream& in) {
     std::string text;
     std::getline(in >> std::ws, text);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
     return text;
+}
+
+std::string word(std::istringstream& in) {
+    std::string text;
+    in >> text;
+    return text;
+}
+
+// The whole word as a number, or none.
+std::optional<double> number(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> whole(const std::string& text) {
+    auto value = number(text);
+    if (!value || *value != std::floor(*value) || std::abs(*value) > 1e6)
+        return std::nullopt;
+    return int(*value);
+}
+
+std::string quoted(const std::string& text) {
+    return text.empty() ? "nothing" : "\"" + text + "\"";
 }
 
 } // namespace
 
 const char* DeviceConsole::helpText() {
-    return "open ADDRESS          run the app at a development server's address (as typed into the "
-           "launcher)\n"
-           "run BUNDLE            run a script bundle from a URL or a file path\n"
-           "devmode on|off        the developer-mode setting used by open and the menu\n"
+    return "The launcher's screens:\n"
            "tap TARGET            tap a view by accessibility identifier, outlet name or text\n"
            "tap-at X Y [FINGERS]  tap a point of the screen\n"
+           "tap-row N             tap row N (from 0) of the table on screen\n"
+           "swipe left|right      swipe the tutorial's pages (left: the next page)\n"
+           "back                  swipe from the left edge: back to the previous screen\n"
            "alert TITLE|ID        tap an action of the alert on screen\n"
+           "type TEXT | return    type into the focused field | press Return\n"
+           "scan FILE | scan off  hold a picture (PNG, JPEG; a QR code) up to the camera | take it away\n"
+           "camera off|on         the device without a camera, or with one again (before the scanner "
+           "starts)\n"
+           "The running app:\n"
+           "shake                 shake the device (the developer menu)\n"
            "three-finger-tap      ask the running app's scripts to reload with their state\n"
            "three-finger-press    put three fingers down (lift with: lift)\n"
            "long-press [FINGERS] [SECONDS]\n"
            "lift                  lift the fingers that are down\n"
-           "type TEXT | return    type into the focused field | press Return\n"
-           "shake                 shake the device\n"
-           "rotate portrait|landscape\n"
            "menu | reload | stop  the running app's developer menu, a bundle reload, back to the launcher\n"
+           "Shortcuts that start an app straight through the runtime host, bypassing the launcher's "
+           "screens:\n"
+           "open ADDRESS          run the app at a development server's address (as typed into the "
+           "launcher)\n"
+           "run BUNDLE            run a script bundle from a URL or a file path\n"
+           "devmode on|off        the developer-mode setting used by open and the menu\n"
+           "The device:\n"
+           "rotate portrait|landscape\n"
            "wait SECONDS          let time pass\n"
            "dump                  print the screen\n"
            "help | quit\n";
@@ -67,6 +111,53 @@ const char* DeviceConsole::helpText() {
 
 void DeviceConsole::settle(double seconds) {
     fnd::RunLoop::main()->runFor(fnd::seconds(seconds));
+}
+
+bool DeviceConsole::noAppRunning(const std::string& command) {
+    if (AppRunner::instance()->getBridge())
+        return false;
+    m_out << "error: " << command << ": no app is running\n";
+    return true;
+}
+
+void DeviceConsole::camera(const std::string& state) {
+    if (state == "off") {
+        if (auto current = av::CaptureDevice::defaultDevice(av::MediaType::video))
+            m_removedCamera = current;
+        av::CaptureDevice::setDefaultVideoDevice(nullptr);
+        m_out << "camera off: the device has no camera (a scanner that starts now finds none)\n";
+    } else if (state == "on") {
+        if (!av::CaptureDevice::defaultDevice(av::MediaType::video))
+            av::CaptureDevice::setDefaultVideoDevice(m_removedCamera ? m_removedCamera
+                                                                     : av::CaptureDevice::create());
+        m_out << "camera on: the device has its back camera\n";
+    } else {
+        m_out << "error: camera: wants off or on, got " << quoted(state) << "\n";
+    }
+}
+
+void DeviceConsole::scan(const std::string& argument) {
+    if (argument.empty()) {
+        m_out << "error: scan: wants a picture file (or off), got nothing\n";
+        return;
+    }
+    if (argument == "off") {
+        auto device = av::CaptureDevice::defaultDevice(av::MediaType::video);
+        if (!device) {
+            m_out << "error: scan off: the device has no camera\n";
+            return;
+        }
+        device->takeAwayPicture();
+        m_out << "took the picture away from the camera\n";
+        return;
+    }
+    fnd::Error error;
+    if (!av::CaptureDevice::holdUpPicture(argument, &error)) {
+        m_out << "error: scan: cannot hold up " << quoted(argument) << ": " << error.localizedDescription
+              << "\n";
+        return;
+    }
+    m_out << "holding " << quoted(argument) << " up to the camera\n";
 }
 
 bool DeviceConsole::execute(const std::string& line) {
@@ -77,14 +168,20 @@ bool DeviceConsole::execute(const std::string& line) {
         return !m_quit;
 
     auto runner = AppRunner::instance();
-    bool ok = true;
+    // Commands that act on the screen answer with whether something took them.
+    std::optional<bool> ok;
     if (command == "quit" || command == "exit") {
         m_quit = true;
         return false;
     } else if (command == "help") {
         m_out << helpText();
+        return true;
     } else if (command == "open") {
         auto address = rest(in);
+        if (address.empty()) {
+            m_out << "error: open: wants an address, got nothing\n";
+            return true;
+        }
         AppPreferences::setAppUrl(address);
         auto stored = AppPreferences::getAppUrl();
         auto bundle = AppUrl::forBundle(stored, AppPreferences::getRemoteDebuggingPackagerPort(),
@@ -94,60 +191,132 @@ bool DeviceConsole::execute(const std::string& line) {
         runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true));
         m_out << "bundle " << bundle->absoluteString() << "\n";
     } else if (command == "run") {
-        auto bundle = bundleAddress(rest(in));
+        auto given = rest(in);
+        auto bundle = given.empty() ? std::nullopt : bundleAddress(given);
         if (!bundle) {
-            m_out << "error: no such bundle\n";
+            m_out << "error: run: no such bundle: " << quoted(given) << "\n";
             return true;
         }
         runner->stop();
         auto runtime = AppUrl::forRuntime(bundle->isFileURL() ? "" : bundle->absoluteString());
         runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true));
+        m_out << "bundle " << bundle->absoluteString() << "\n";
     } else if (command == "devmode") {
-        std::string value;
-        in >> value;
+        auto value = word(in);
+        if (value != "on" && value != "off") {
+            m_out << "error: devmode: wants on or off, got " << quoted(value) << "\n";
+            return true;
+        }
         AppPreferences::devMode(value == "on");
+        m_out << "developer mode " << value << "\n";
+        return true;
     } else if (command == "tap") {
-        ok = ui::Input::tap(rest(in));
+        auto target = rest(in);
+        if (target.empty()) {
+            m_out << "error: tap: wants a target, got nothing\n";
+            return true;
+        }
+        ok = ui::Input::tap(target);
     } else if (command == "tap-at") {
-        double x = 0, y = 0;
-        int fingers = 1;
-        in >> x >> y;
-        in >> fingers;
-        ok = ui::Input::tapAt({x, y}, fingers);
+        auto x = word(in), y = word(in), fingers = word(in);
+        auto px = number(x), py = number(y);
+        auto count = fingers.empty() ? std::optional<int>(1) : whole(fingers);
+        if (!px || !py || !count || *count < 1) {
+            m_out << "error: tap-at: wants X Y [FINGERS] as numbers, got "
+                  << quoted(x + " " + y + " " + fingers) << "\n";
+            return true;
+        }
+        ok = ui::Input::tapAt({*px, *py}, *count);
+    } else if (command == "tap-row") {
+        auto given = word(in);
+        auto row = whole(given);
+        if (!row || *row < 0) {
+            m_out << "error: tap-row: wants a row number, got " << quoted(given) << "\n";
+            return true;
+        }
+        ok = ui::Input::tapRow(*row);
+    } else if (command == "swipe") {
+        auto way = word(in);
+        if (way != "left" && way != "right") {
+            m_out << "error: swipe: wants left or right, got " << quoted(way) << "\n";
+            return true;
+        }
+        ok = ui::Input::swipePage(way == "left", true);
+    } else if (command == "back") {
+        ok = ui::Input::edgeSwipeBack(true);
     } else if (command == "alert") {
-        ok = ui::Input::tapAlertAction(rest(in));
+        auto target = rest(in);
+        if (target.empty()) {
+            m_out << "error: alert: wants an action's title or identifier, got nothing\n";
+            return true;
+        }
+        ok = ui::Input::tapAlertAction(target);
+    } else if (command == "scan") {
+        scan(rest(in));
+    } else if (command == "camera") {
+        camera(word(in));
+        return true;
     } else if (command == "three-finger-tap") {
+        if (noAppRunning(command))
+            return true;
         ok = ui::Input::threeFingerTap();
     } else if (command == "three-finger-press") {
+        if (noAppRunning(command))
+            return true;
         ok = ui::Input::threeFingerPress();
     } else if (command == "long-press") {
-        int fingers = 1;
-        double seconds = 1;
-        in >> fingers >> seconds;
-        ok = ui::Input::longPress(centre(), fingers, seconds);
+        auto fingers = word(in), duration = word(in);
+        auto count = fingers.empty() ? std::optional<int>(1) : whole(fingers);
+        auto seconds = duration.empty() ? std::optional<double>(1) : number(duration);
+        if (!count || *count < 1 || !seconds || *seconds < 0) {
+            m_out << "error: long-press: wants [FINGERS] [SECONDS] as numbers, got "
+                  << quoted(fingers + (duration.empty() ? "" : " " + duration)) << "\n";
+            return true;
+        }
+        ok = ui::Input::longPress(centre(), *count, *seconds);
     } else if (command == "lift") {
+        if (!ui::Input::isPressing()) {
+            m_out << "error: lift: no fingers are down\n";
+            return true;
+        }
         ui::Input::lift();
     } else if (command == "type") {
-        ok = ui::Input::type(rest(in));
+        auto text = rest(in);
+        if (text.empty()) {
+            m_out << "error: type: wants a text, got nothing\n";
+            return true;
+        }
+        ok = ui::Input::type(text);
     } else if (command == "return") {
         ok = ui::Input::pressReturn();
     } else if (command == "shake") {
         ok = ui::Input::shake();
     } else if (command == "rotate") {
-        std::string to;
-        in >> to;
+        auto to = word(in);
+        if (to != "portrait" && to != "landscape") {
+            m_out << "error: rotate: wants portrait or landscape, got " << quoted(to) << "\n";
+            return true;
+        }
         ui::Input::rotate(to == "landscape" ? ui::DeviceOrientation::landscapeLeft
                                             : ui::DeviceOrientation::portrait);
-    } else if (command == "menu") {
-        runner->showAppMenu();
-    } else if (command == "reload") {
-        runner->reload();
-    } else if (command == "stop") {
-        runner->stop();
+    } else if (command == "menu" || command == "reload" || command == "stop") {
+        if (noAppRunning(command))
+            return true;
+        if (command == "menu")
+            runner->showAppMenu();
+        else if (command == "reload")
+            runner->reload();
+        else
+            runner->stop();
     } else if (command == "wait") {
-        double seconds = 0;
-        in >> seconds;
-        settle(seconds);
+        auto given = word(in);
+        auto seconds = number(given);
+        if (!seconds || *seconds < 0) {
+            m_out << "error: wait: wants a number of seconds, got " << quoted(given) << "\n";
+            return true;
+        }
+        settle(*seconds);
+        m_out << "waited " << given << " s\n";
         return true;
     } else if (command == "dump") {
         settle(0.05);
@@ -157,9 +326,11 @@ bool DeviceConsole::execute(const std::string& line) {
         m_out << "error: unknown command \"" << command << "\" (try: help)\n";
         return true;
     }
-    if (!ok)
+    if (ok && !*ok)
         m_out << "error: " << line << ": nothing there to take it\n";
+    else if (command != "open" && command != "run" && command != "scan")
+        m_out << "ok: " << line << "\n";
     // Let the screen settle: animations of a third of a second and the work they start.
-    settle(0.4);
+    settle(ok && !*ok ? 0 : 0.4);
     return true;
 }

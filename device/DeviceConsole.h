@@ -2,10 +2,17 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 
+namespace av {
+class CaptureDevice;
+}
+
 // The simulated device's console: one command a line, from a person at a terminal or from a file.
-// Each command goes through the same input path a finger or the device would. Main thread.
+// Each command goes through the same input path a finger or the device would, and answers with one
+// line of what it did or why it could not. Main thread.
 class DeviceConsole {
 public:
     explicit DeviceConsole(std::ostream& out) : m_out(out) {}
@@ -18,7 +25,12 @@ public:
 
 private:
     void settle(double seconds);
+    bool noAppRunning(const std::string& command);
+    void camera(const std::string& state);
+    void scan(const std::string& argument);
 
     std::ostream& m_out;
     bool m_quit = false;
+    // The camera taken away by "camera off", given back by "camera on".
+    std::shared_ptr<av::CaptureDevice> m_removedCamera;
 };

@@ -1,22 +1,16 @@
-// The simulated device: boots a phone-sized headless screen, puts the launcher's window on it, and
-// takes the device's input as console commands from standard input or from a file.
+// The simulated device: boots a phone-sized headless screen and starts the launcher application on it
+// as the phone would, through the application loop and AppDelegate; it takes the device's input as
+// console commands from standard input or from a file.
 #include "BrovakNative/AppRunner.h"
-#include "BrovakNative/NativeModuleRegistration.h"
-#include "device/DeviceApplicationDelegate.h"
+#include "Orvitane/OrvitaneMain.h"
 #include "device/DeviceConsole.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/log/LogStore.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ApplicationDelegate.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -57,32 +51,7 @@ int main(int argc, char** argv) {
                      fnd::Bundle::main()->bundlePath().c_str());
         return 1;
     }
-    oslog::LogStore::installFatalErrorHook();
-    registerBrovakNativeModules();
-
-    // The launcher's window; the host hides it while an app runs.
-    auto delegate = std::make_shared<DeviceApplicationDelegate>();
-    auto application = ui::Application::shared();
-    application->setDelegate(delegate);
-    auto window = ui::Window::create();
-    auto home = ui::ViewController::create();
-    auto title = ui::Label::create({16, 120, 343, 40});
-    title->setText("Orvitane");
-    title->setAccessibilityIdentifier("launcher_title");
-    home->view()->addSubview(title);
-    window->setRootViewController(home);
-    window->makeKeyAndVisible();
-    delegate->setWindow(window);
-    application->setTerminateHook([](int status) {
-        std::fflush(stdout);
-        std::_Exit(status);
-    });
-
-    DeviceConsole console(std::cout);
-    if (!address.empty())
-        console.execute("open " + address);
-
-    std::ifstream file;
+    static std::ifstream file;
     if (!commandsFile.empty()) {
         file.open(commandsFile);
         if (!file) {
@@ -90,12 +59,29 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    oslog::LogStore::installFatalErrorHook();
+
+    auto application = ui::Application::shared();
+    application->setTerminateHook([](int status) {
+        std::fflush(stdout);
+        std::_Exit(status);
+    });
+    // The browser stand-in: the console says what the application opened.
+    application->setOpenURLHandler([](const std::string& url) {
+        std::cout << "opened " << url << " in the browser\n" << std::flush;
+        return true;
+    });
+
+    static DeviceConsole console(std::cout);
+    // Runs once the launch is done, before the first command.
+    if (!address.empty())
+        fnd::DispatchQueue::main()->async([address] { console.execute("open " + address); });
+
     std::istream& input = commandsFile.empty() ? std::cin : file;
     bool interactive = commandsFile.empty() && ::isatty(STDIN_FILENO);
-
     // Lines are read off the main thread, so that the device keeps running while a person thinks; each
     // runs on the main thread, and the next is read once it is done.
-    std::thread reader([&] {
+    std::thread([&input, interactive] {
         std::string line;
         bool more = true;
         while (more) {
@@ -107,11 +93,12 @@ int main(int argc, char** argv) {
             fnd::DispatchQueue::main()->async([&] { done.set_value(console.execute(line)); });
             more = done.get_future().get();
         }
-        fnd::DispatchQueue::main()->async([] { fnd::RunLoop::main()->stop(); });
-    });
-    fnd::RunLoop::main()->run();
-    reader.join();
-    AppRunner::instance()->stop();
-    std::cout << std::flush;
-    std::_Exit(0);
+        fnd::DispatchQueue::main()->async([] {
+            AppRunner::instance()->stop();
+            std::cout << std::flush;
+            ui::Application::shared()->terminate(0);
+        });
+    }).detach();
+
+    orvitaneMain(argc, argv);
 }

@@ -10,6 +10,11 @@ namespace js {
 
 namespace {
 std::atomic<int> nextRootTag{1};
+// Main thread only, like the views it runs on.
+RootView::WillMoveToWindowExtension& willMoveToWindowExtension() {
+    static RootView::WillMoveToWindowExtension extension;
+    return extension;
+}
 
 std::string textOf(const nlohmann::json& node) {
     if (node.is_string())
@@ -87,6 +92,16 @@ RootView::RootView(std::weak_ptr<Bridge> bridge, std::string moduleName, nlohman
       m_initialProperties(initialProperties.is_object() ? std::move(initialProperties)
                                                         : nlohmann::json::object()),
       m_rootTag(nextRootTag++) {}
+
+void RootView::setWillMoveToWindowExtension(WillMoveToWindowExtension extension) {
+    willMoveToWindowExtension() = std::move(extension);
+}
+
+void RootView::willMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
+    ui::View::willMoveToWindow(newWindow);
+    if (const auto& extension = willMoveToWindowExtension())
+        extension(*this, newWindow);
+}
 
 RootView::~RootView() {
     for (auto id : m_observers)

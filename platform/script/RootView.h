@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,14 @@ public:
     bool isInspectorShown() const { return m_inspector != nullptr; }
 
     void layoutSubviews() override;
+
+    // A step that runs for every root view of the process after the view's own will-move-to-window
+    // step, whether the view moves into a window or out of one (newWindow null). The application sets
+    // it once at start-up; setting it again replaces it. Main thread.
+    using WillMoveToWindowExtension =
+        std::function<void(RootView& view, const std::shared_ptr<ui::Window>& newWindow)>;
+    static void setWillMoveToWindowExtension(WillMoveToWindowExtension extension);
+    void willMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) override;
 
 private:
     RootView(std::weak_ptr<Bridge> bridge, std::string moduleName, nlohmann::json initialProperties,

@@ -3,6 +3,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -74,7 +76,21 @@ void NavigationBar::setPrefersLargeTitles(bool large) {
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
+    for (const auto& old : m_items)
+        if (std::find(items.begin(), items.end(), old) == items.end())
+            old->setOnChange({});
     m_items = std::move(items);
+    // An item changed after this (a screen setting its bar buttons as it appears) shows at once.
+    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
+    for (const auto& item : m_items) {
+        std::weak_ptr<NavigationItem> weakItem = item;
+        item->setOnChange([weak, weakItem] {
+            auto self = weak.lock();
+            auto changed = weakItem.lock();
+            if (self && changed && changed == self->topItem())
+                self->refresh();
+        });
+    }
     refresh();
 }
 

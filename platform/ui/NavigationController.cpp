@@ -20,6 +20,9 @@ public:
     bool cancelled = false;
     bool completed = false;
     bool standard = false;
+    // The appearance calls were begun, so the finish must end them, whatever happened in between (the
+    // controller's window may have been hidden while the new screen's view loaded).
+    bool appearanceBegun = false;
     double progress = 0;
     std::vector<std::shared_ptr<ViewController>> restoreOnCancel;
 
@@ -268,6 +271,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     if (!(toView->frame().size == contentFrame().size))
         toView->setFrame(contentFrame());
     toView->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
+    context->appearanceBegun = onScreen;
     if (onScreen && from)
         from->beginAppearanceTransition(false, animated);
     if (onScreen)
@@ -310,8 +314,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
 
 void NavigationController::finishTransition(const std::shared_ptr<Context>& context, bool completed) {
     auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
-    bool onScreen =
-        appearanceState() == AppearanceState::appeared || appearanceState() == AppearanceState::appearing;
+    const bool onScreen = context->appearanceBegun;
     auto from = context->from;
     auto to = context->to;
     Rect frame = contentFrame();

@@ -393,7 +393,11 @@ void Storyboard::loadSceneViewUnguarded(ViewController& controller) {
         auto view = ids.find(node.value("view", std::string()));
         if (!recognizer || view == ids.end() || !std::dynamic_pointer_cast<View>(view->second))
             fault("gesture recognizer '" + cls + "' needs a recognizer class and a view");
-        applyProperties(*recognizer, node, "gesture recognizer");
+        // The keys that place the recognizer and name its action are not properties of it.
+        auto properties = node;
+        for (const char* key : {"view", "selector", "destination"})
+            properties.erase(key);
+        applyProperties(*recognizer, properties, "gesture recognizer");
         auto target = ids.find(node.value("destination", std::string("self")));
         auto selector = node.value("selector", std::string());
         if (target == ids.end() || (!selector.empty() && !target->second->respondsTo(selector)))

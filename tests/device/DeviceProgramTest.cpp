@@ -51,6 +51,78 @@ TEST(DeviceProgramTest, OpensAnAppByAddressAndIsSteeredFromTheConsole) {
     EXPECT_NE(out.find("bundle ran"), std::string::npos) << out;
     EXPECT_NE(out.find("Label #served \"Served app\""), std::string::npos) << out;
     EXPECT_NE(out.find("asked to reload with state"), std::string::npos) << out;
-    EXPECT_NE(out.find("Label #launcher_title \"Orvitane\""), std::string::npos) << out;
+    // Back to the launcher's window: the first start shows the tutorial.
+    EXPECT_NE(out.find("#skip_button"), std::string::npos) << out;
     EXPECT_NE(out.find("error: unknown command \"bogus\""), std::string::npos) << out;
+}
+
+TEST(DeviceProgramTest, TheFirstStartShowsTheTutorialAndTheNextBeginsAtTheStartScreen) {
+    support::TempContainer container;
+    int status = -1;
+    auto first = runDevice(container, "dump\ntap Skip\ndump\nquit\n", status);
+    EXPECT_EQ(status, 0) << first;
+    auto skip = first.find("#skip_button");
+    auto tapped = first.find("ok: tap Skip");
+    ASSERT_NE(skip, std::string::npos) << first;
+    ASSERT_NE(tapped, std::string::npos) << first;
+    EXPECT_LT(skip, tapped);
+    EXPECT_NE(first.find("#tutorial_page_1", 0), std::string::npos) << first;
+    EXPECT_NE(first.find("#start_app_name", tapped), std::string::npos) << first;
+
+    auto second = runDevice(container, "dump\nquit\n", status);
+    EXPECT_EQ(status, 0) << second;
+    EXPECT_NE(second.find("#start_app_name"), std::string::npos) << second;
+    EXPECT_EQ(second.find("#skip_button"), std::string::npos) << second;
+}
+
+TEST(DeviceProgramTest, TheTutorialIsSteeredByButtonsAndSwipesAndTheAboutScreenOpensItsAddresses) {
+    support::TempContainer container;
+    int status = -1;
+    auto out =
+        runDevice(container,
+                  "swipe left\nswipe right\nswipe right\ntap Next\ntap Next\ntap Got it!\n"
+                  "tap Help Icon\nwait 1\ntap reference_guide_button\ntap How-to guides\nback\nwait 1\n"
+                  "dump\nquit\n",
+                  status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("ok: swipe left"), std::string::npos) << out;
+    EXPECT_NE(out.find("error: swipe right: nothing there to take it"), std::string::npos) << out;
+    EXPECT_NE(out.find("ok: tap Got it!"), std::string::npos) << out;
+    EXPECT_NE(out.find("opened https://docs.brovak.example/reference-guide in the browser"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("opened https://docs.brovak.example/how-to in the browser"), std::string::npos) << out;
+    EXPECT_NE(out.find("ok: back"), std::string::npos) << out;
+    EXPECT_NE(out.find("#start_app_name"), std::string::npos) << out;
+}
+
+TEST(DeviceProgramTest, ACommandThatCannotActSaysWhyAndNamesWhatItGot) {
+    support::TempContainer container;
+    int status = -1;
+    auto out = runDevice(container,
+                         "menu\nreload\nthree-finger-tap\nwait soon\ntap-row two\ntap\nscan\n"
+                         "scan /nowhere/code.png\nrotate sideways\ncamera maybe\ncamera off\nscan off\n"
+                         "camera on\nscan off\ndevmode perhaps\ntap-at 10\nlift\nquit\n",
+                         status);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* expected : {
+             "error: menu: no app is running",
+             "error: reload: no app is running",
+             "error: three-finger-tap: no app is running",
+             "error: wait: wants a number of seconds, got \"soon\"",
+             "error: tap-row: wants a row number, got \"two\"",
+             "error: tap: wants a target, got nothing",
+             "error: scan: wants a picture file (or off), got nothing",
+             "error: scan: cannot hold up \"/nowhere/code.png\"",
+             "error: rotate: wants portrait or landscape, got \"sideways\"",
+             "error: camera: wants off or on, got \"maybe\"",
+             "camera off: the device has no camera",
+             "error: scan off: the device has no camera",
+             "camera on: the device has its back camera",
+             "took the picture away from the camera",
+             "error: devmode: wants on or off, got \"perhaps\"",
+             "error: tap-at: wants X Y [FINGERS] as numbers",
+             "error: lift: no fingers are down",
+         })
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
 }

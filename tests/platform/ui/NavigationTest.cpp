@@ -214,3 +214,59 @@ TEST_F(NavigationTest, AScreenInTheStackPresentsThroughTheNavigationController) 
     modal->dismiss(false);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
+
+namespace {
+
+// Hides its window while its view loads, as a screen that opens a window of its own over it does.
+class WindowHidingController : public ViewController {
+public:
+    static std::shared_ptr<WindowHidingController> create(std::shared_ptr<Window> window, Log* log) {
+        auto c = std::shared_ptr<WindowHidingController>(new WindowHidingController);
+        c->m_window = std::move(window);
+        c->m_log = log;
+        return c;
+    }
+    void viewDidLoad() override {
+        m_log->push_back("hiding.viewDidLoad");
+        m_window->setHidden(true);
+    }
+    void viewWillAppear(bool) override { m_log->push_back("hiding.viewWillAppear"); }
+    void viewDidAppear(bool) override { m_log->push_back("hiding.viewDidAppear"); }
+    void viewWillDisappear(bool) override { m_log->push_back("hiding.viewWillDisappear"); }
+    void viewDidDisappear(bool) override { m_log->push_back("hiding.viewDidDisappear"); }
+
+private:
+    WindowHidingController() = default;
+    std::shared_ptr<Window> m_window;
+    Log* m_log = nullptr;
+};
+
+} // namespace
+
+// The calls a push began are ended by its finish, although the window went away in between.
+TEST_F(NavigationTest, APushWhoseWindowIsHiddenWhileItRunsStillEndsItsAppearanceCalls) {
+    for (bool animated : {true, false}) {
+        SCOPED_TRACE(animated);
+        Log log;
+        auto first = RecordingController::create("first", &log);
+        auto nav = NavigationController::create(first);
+        auto window = showWindow(nav);
+        log.clear();
+        auto hiding = WindowHidingController::create(window, &log);
+        nav->pushViewController(hiding, animated);
+        advance(NavigationController::standardTransitionDuration);
+        EXPECT_TRUE(window->isHidden());
+        EXPECT_EQ(log, (Log{"hiding.viewDidLoad", "first.viewWillDisappear", "hiding.viewWillAppear",
+                            "first.viewDidDisappear", "hiding.viewDidAppear"}));
+        EXPECT_EQ(first->appearanceState(), AppearanceState::disappeared);
+        EXPECT_EQ(hiding->appearanceState(), AppearanceState::appeared);
+
+        // Shown again and popped: both screens go through their calls once more.
+        log.clear();
+        window->setHidden(false);
+        nav->popViewController(true);
+        advance(NavigationController::standardTransitionDuration);
+        EXPECT_EQ(log, (Log{"hiding.viewWillDisappear", "first.viewWillAppear", "hiding.viewDidDisappear",
+                            "first.viewDidAppear"}));
+    }
+}

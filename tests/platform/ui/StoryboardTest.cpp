@@ -355,3 +355,26 @@ TEST_F(StoryboardTest, EmbeddedPagerIsCapturedAndLaysItsPagesUnderTheDots) {
     EXPECT_TRUE(Input::swipePage(true, true));
     EXPECT_EQ(pager->pageControl()->currentPage(), 1);
 }
+
+// A scene's tap recognizer is placed on its view and calls its target's action when it ends; the
+// keys that say so are not taken for properties of the recognizer.
+TEST_F(StoryboardTest, GestureRecognizerOfASceneCallsItsActionOnATap) {
+    std::string error;
+    auto board = Storyboard::fromJson("Gestures", nlohmann::json::parse(R"({
+        "scenes": [ { "id": "list", "class": "TestListController", "storyboardIdentifier": "List",
+                      "view": { "class": "View", "id": "root", "frame": [0, 0, 375, 667] },
+                      "gestureRecognizers": [
+                        { "id": "tap", "class": "TapGestureRecognizer", "view": "root", "destination": "self",
+                          "selector": "onOpenPressed", "cancelsTouchesInView": false } ],
+                      "segues": [ { "identifier": "ShowDetail", "kind": "present", "destination": "list" } ] } ] })"),
+                                      &error);
+    ASSERT_TRUE(board) << error;
+    auto list = std::dynamic_pointer_cast<TestListController>(board->instantiateViewController("List"));
+    ASSERT_TRUE(list);
+    showWindow(list);
+    ASSERT_EQ(list->view()->gestureRecognizers().size(), 1u);
+    EXPECT_FALSE(list->view()->gestureRecognizers()[0]->cancelsTouchesInView());
+    ASSERT_TRUE(Input::tapAt({100, 100}));
+    EXPECT_EQ(list->events,
+              (std::vector<std::string>{"viewDidLoad", "onOpenPressed", "prepareForSegue ShowDetail"}));
+}

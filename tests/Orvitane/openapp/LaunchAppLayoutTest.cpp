@@ -1,0 +1,210 @@
+#include "LaunchAppTest.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+
+using namespace openapptest;
+
+namespace {
+
+class LaunchAppLayoutTest : public LaunchAppTest {
+protected:
+    void TearDown() override {
+        ui::Input::rotate(ui::DeviceOrientation::portrait);
+        LaunchAppTest::TearDown();
+    }
+
+    void moveGroupTopTo(double top) {
+        auto group = screen->clearDataControlGroup.lock();
+        auto frame = group->frame();
+        frame.origin.y = top;
+        group->setFrame(frame);
+    }
+    void layOut() {
+        screen->view()->setNeedsLayout();
+        screen->view()->layoutIfNeeded();
+    }
+    static void postKeyboardShow(double height, std::optional<double> duration = 0.25) {
+        nlohmann::json info = {
+            {ui::Keyboard::frameEndUserInfoKey, ui::toJson(ui::Rect{0, 667 - height, 375, height})}};
+        if (duration)
+            info[ui::Keyboard::animationDurationUserInfoKey] = *duration;
+        fnd::NotificationCenter::defaultCenter().post(ui::Keyboard::willShowNotification, nullptr, info);
+    }
+    double rootHeight() const { return screen->view()->frame().height(); }
+    float opacity(const std::weak_ptr<ui::View>& view) const { return view.lock()->layer()->opacity(); }
+    float qrOpacity() const { return screen->qrView.lock()->layer()->opacity(); }
+};
+
+} // namespace
+
+TEST_F(LaunchAppLayoutTest, CutOutIsCentredCappedAndKeptAboveTheClearDataRow) {
+    showLauncher();
+    const struct {
+        ui::Size size;
+        double groupTop;
+        ui::Rect expected;
+    } cases[] = {
+        {{375, 667}, 600, {75, 221, 225, 225}},   {{375, 667}, 400, {75, 175, 225, 225}},
+        {{375, 667}, 100, {75, 0, 225, 225}},     {{375, 667}, 446, {75, 221, 225, 225}},
+        {{768, 1024}, 687, {209, 337, 350, 350}}, {{768, 1024}, 900, {209, 337, 350, 350}},
+        {{667, 375}, 280, {221, 55, 225, 225}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height << " top " << c.groupTop);
+        moveGroupTopTo(c.groupTop);
+        EXPECT_EQ(screen->calculateQRMaskRect(c.size), c.expected);
+    }
+}
+
+TEST_F(LaunchAppLayoutTest, ThePackageLayoutShowsBothContainersInPortraitAndHidesTheHintInLandscape) {
+    showLauncher();
+    layOut();
+    auto hint = screen->scanQrLabelContainer.lock();
+    auto access = screen->accessViaURLContainer.lock();
+    EXPECT_EQ(screen->calculateQRMaskRect(screen->view()->frame().size), (ui::Rect{75, 221, 225, 225}));
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_FALSE(access->isHidden());
+
+    ui::Input::rotate(ui::DeviceOrientation::landscapeLeft);
+    EXPECT_FALSE(screen->deviceRotating());
+    advance(0.5);
+    EXPECT_EQ(screen->view()->frame().size, (ui::Size{667, 375}));
+    EXPECT_TRUE(hint->isHidden());
+    EXPECT_FALSE(access->isHidden());
+    // The clear-data row moved with the bottom edge, and the cut-out stays above it.
+    const auto rect = screen->calculateQRMaskRect({667, 375});
+    EXPECT_LE(rect.maxY(), screen->clearDataControlGroup.lock()->frame().minY());
+    EXPECT_EQ(rect.size, (ui::Size{225, 225}));
+
+    ui::Input::rotate(ui::DeviceOrientation::portrait);
+    advance(0.5);
+    EXPECT_FALSE(hint->isHidden());
+}
+
+TEST_F(LaunchAppLayoutTest, TheScanHintTouchingTheCutOutStaysShownAndOnePointLowerIsHidden) {
+    showLauncher();
+    auto hint = screen->scanQrLabelContainer.lock();
+    auto place = [&](double bottom) {
+        auto frame = hint->frame();
+        frame.origin.y = bottom - frame.height();
+        hint->setFrame(frame);
+        layOut();
+    };
+    place(221);
+    EXPECT_FALSE(hint->isHidden());
+    place(222);
+    EXPECT_TRUE(hint->isHidden());
+    place(200);
+    EXPECT_FALSE(hint->isHidden());
+
+    // The address container is hidden when it reaches below the top of the clear-data row.
+    auto access = screen->accessViaURLContainer.lock();
+    moveGroupTopTo(access->frame().maxY());
+    layOut();
+    EXPECT_FALSE(access->isHidden());
+    moveGroupTopTo(access->frame().maxY() - 1);
+    layOut();
+    EXPECT_TRUE(access->isHidden());
+}
+
+TEST_F(LaunchAppLayoutTest, ABurstOfKeyboardShowsGivesOneLayoutFromTheLatest) {
+    showLauncher();
+    ASSERT_TRUE(scannerRunning());
+    postKeyboardShow(300);
+    // Stopped at once; the layout waits.
+    EXPECT_FALSE(scannerRunning());
+    auto first = screen->keyboardShowTask();
+    advance(0.005);
+    EXPECT_EQ(rootHeight(), 667);
+    postKeyboardShow(200);
+    EXPECT_TRUE(first->isCancelled());
+    advance(0.009);
+    EXPECT_EQ(rootHeight(), 667);
+    advance(0.002);
+    EXPECT_EQ(rootHeight(), 667 - 200);
+    EXPECT_EQ(opacity(screen->darkBackgroundView), 1.0f);
+    EXPECT_EQ(opacity(screen->accessViaURLContainer), 1.0f);
+    EXPECT_EQ(qrOpacity(), 0.0f);
+    EXPECT_FALSE(screen->keyboardShowTask()->isCancelled());
+    // The layout pass that followed saw the shortened view: the cut-out is for 375 x 467.
+    EXPECT_EQ(screen->calculateQRMaskRect(screen->view()->frame().size).size, (ui::Size{225, 225}));
+    EXPECT_EQ(screen->view()->frame().size, (ui::Size{375, 467}));
+}
+
+TEST_F(LaunchAppLayoutTest, AShowWithoutAnEndFrameChangesNothingButTheScanner) {
+    showLauncher();
+    fnd::NotificationCenter::defaultCenter().post(ui::Keyboard::willShowNotification, nullptr,
+                                                  nlohmann::json{{"other", 1}});
+    advance(0.1);
+    EXPECT_FALSE(scannerRunning());
+    EXPECT_EQ(rootHeight(), 667);
+    EXPECT_EQ(opacity(screen->darkBackgroundView), 0.0f);
+    EXPECT_EQ(qrOpacity(), 1.0f);
+    // Without a duration the layout animates for 0.25 s.
+    postKeyboardShow(291, std::nullopt);
+    advance(0.02);
+    EXPECT_EQ(rootHeight(), 667 - 291);
+}
+
+TEST_F(LaunchAppLayoutTest, ShowingThenHidingTheKeyboardRestoresTheScannerLayout) {
+    showLauncher();
+    ASSERT_TRUE(ui::Input::tap("url_field"));
+    advance(0.5);
+    EXPECT_EQ(rootHeight(), 667 - ui::Keyboard::portraitHeight);
+    EXPECT_FALSE(scannerRunning());
+    EXPECT_TRUE(ui::Input::isVisible(*screen->accessViaURLContainer.lock()));
+
+    ASSERT_TRUE(ui::Input::tapAt({187, 100}));
+    advance(0.5);
+    EXPECT_EQ(rootHeight(), 667);
+    EXPECT_EQ(opacity(screen->darkBackgroundView), 0.0f);
+    EXPECT_EQ(opacity(screen->accessViaURLContainer), 0.0f);
+    EXPECT_EQ(qrOpacity(), 1.0f);
+    EXPECT_TRUE(scannerRunning());
+    EXPECT_EQ(screen->calculateQRMaskRect(screen->view()->frame().size), (ui::Rect{75, 221, 225, 225}));
+}
+
+TEST_F(LaunchAppLayoutTest, KeyboardNotificationsDuringARotationChangeNothing) {
+    showLauncher();
+    screen->viewWillTransition({667, 375}, ui::TransitionCoordinator::create({667, 375}, 0.3));
+    EXPECT_TRUE(screen->deviceRotating());
+    // Run at once, on the frames as they still are: the hint collides with the landscape cut-out.
+    EXPECT_TRUE(screen->scanQrLabelContainer.lock()->isHidden());
+
+    postKeyboardShow(209);
+    fnd::NotificationCenter::defaultCenter().post(ui::Keyboard::willHideNotification, nullptr,
+                                                  nlohmann::json::object());
+    advance(0.1);
+    EXPECT_TRUE(scannerRunning());
+    EXPECT_EQ(rootHeight(), 667);
+    EXPECT_EQ(opacity(screen->darkBackgroundView), 0.0f);
+    EXPECT_EQ(qrOpacity(), 1.0f);
+    EXPECT_FALSE(screen->keyboardShowTask());
+
+    fnd::NotificationCenter::defaultCenter().post(ui::Device::orientationDidChangeNotification, nullptr);
+    EXPECT_FALSE(screen->deviceRotating());
+    postKeyboardShow(209);
+    EXPECT_FALSE(scannerRunning());
+}
+
+TEST_F(LaunchAppLayoutTest, TheScreenObservesOnlyWhileItIsShown) {
+    showLauncher();
+    for (int round = 0; round < 3; ++round) {
+        navigation->pushViewController(ui::ViewController::create(), false);
+        pump();
+        EXPECT_FALSE(scannerRunning());
+        postKeyboardShow(291);
+        advance(0.1);
+        EXPECT_FALSE(screen->keyboardShowTask());
+        EXPECT_EQ(rootHeight(), 667);
+        navigation->popViewController(false);
+        pump();
+        EXPECT_TRUE(scannerRunning());
+    }
+    postKeyboardShow(291);
+    EXPECT_FALSE(scannerRunning());
+    advance(0.1);
+    EXPECT_EQ(rootHeight(), 667 - 291);
+}
