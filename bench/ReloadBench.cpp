@@ -47,7 +47,8 @@ long long nowNs() {
 }
 
 double msSince(long long startNs, Clock::time_point t) {
-    return (std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() - startNs) / 1e6;
+    return (std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() - startNs) /
+           1e6;
 }
 
 // The first statement calls mark(); the rest is plain code of the size of a large app bundle, and at
@@ -97,14 +98,15 @@ public:
     delegate->setWindow(launcher);
 
     auto runner = AppRunner::instance();
-    runner->start(BrovakApp::create(*fnd::Url::fromString(url), *fnd::Url::fromString("http://127.0.0.1:8081/"),
-                                    WarningsFilter::all));
+    runner->start(BrovakApp::create(*fnd::Url::fromString(url),
+                                    *fnd::Url::fromString("http://127.0.0.1:8081/"), WarningsFilter::all));
     auto main = fnd::RunLoop::main();
     auto loaded = [&](int count) {
         return main->runUntil(
             [&] {
                 auto bridge = runner->getBridge();
-                return bridge && (bridge->loadCount() >= count || bridge->state() == js::Bridge::State::failed);
+                return bridge &&
+                       (bridge->loadCount() >= count || bridge->state() == js::Bridge::State::failed);
             },
             std::chrono::seconds(120));
     };
@@ -319,9 +321,11 @@ int main(int argc, char** argv) {
         std::printf("  fresh bare context alone        %8.1f %8.1f %8.1f\n", evaluate.min, evaluate.median,
                     evaluate.max);
         std::printf("  ratio %.3f to %s + bare context (goal <= 1.05); %.3f to the bare context alone\n",
-                    reload.median / withFetch.median, http ? "fetch" : "read", reload.median / evaluate.median);
+                    reload.median / withFetch.median, http ? "fetch" : "read",
+                    reload.median / evaluate.median);
         std::printf("  reload steps, median ms from the call:");
-        const char* steps[] = {"address asked", "context ready", "fetched", "on script thread", "source made"};
+        const char* steps[] = {"address asked", "context ready", "fetched", "on script thread",
+                               "source made"};
         for (std::size_t i = 0; i < 5; ++i) {
             if (!http && (i == 2 || i == 3))
                 continue;

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     }
 
     const std::size_t size = 10 * 1024 * 1024;
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     support::LoopbackServer server;
     // Served as plain bytes: the loopback server would otherwise compress a text answer for the URL
     // session (which accepts compressed answers) but not for the bare baseline.

@@ -19,7 +19,6 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -154,12 +153,12 @@ int main(int argc, char** argv) {
     bytes = {};
 
     registerBrovakNativeModules();
-    js::ModuleRegistry::registerModule(js::ModuleClass{
-        "BenchMemory",
-        [] { return std::make_shared<BenchMemory>(); },
-        {js::exportMethod("", "resetPeak", &BenchMemory::resetPeak, true),
-         js::exportMethod("", "peak", &BenchMemory::peak, true)},
-        false});
+    js::ModuleRegistry::registerModule(
+        js::ModuleClass{"BenchMemory",
+                        [] { return std::make_shared<BenchMemory>(); },
+                        {js::exportMethod("", "resetPeak", &BenchMemory::resetPeak, true),
+                         js::exportMethod("", "peak", &BenchMemory::peak, true)},
+                        false});
     auto delegate = std::make_shared<DeviceApplicationDelegate>();
     ui::Application::shared()->setDelegate(delegate);
     auto launcher = ui::Window::create();
@@ -210,16 +209,17 @@ int main(int argc, char** argv) {
     auto mid = [](const std::vector<double>& v) { return v[v.size() / 2]; };
     const double textMiB = base64Length / 1048576.0;
     std::printf("file module, %zu MiB, %d rounds\n", mib, rounds);
-    std::printf("  save + read:  %8.1f ms   raw write + read: %8.1f ms   ratio %.2f (goal <= 2.00), best of each\n",
-                saveRead, raw, saveRead / raw);
+    std::printf(
+        "  save + read:  %8.1f ms   raw write + read: %8.1f ms   ratio %.2f (goal <= 2.00), best of each\n",
+        saveRead, raw, saveRead / raw);
     std::printf("  data URL of %.1f MiB of text (ms)                 min    median       max\n", textMiB);
-    std::printf("    readAsDataURL, the script's await             %8.1f  %8.1f  %8.1f\n", url.front(), mid(url),
-                url.back());
+    std::printf("    readAsDataURL, the script's await             %8.1f  %8.1f  %8.1f\n", url.front(),
+                mid(url), url.back());
     std::printf("    floor: Base64 into a fresh buffer + one copy  %8.1f  %8.1f  %8.1f\n", base.front(),
                 mid(base), base.back());
     std::printf("    ratio of medians %.2f (goal <= 1.30)\n", mid(url) / mid(base));
-    std::printf("    then the script's first look at the whole text %7.1f  %8.1f  %8.1f\n", look.front(), mid(look),
-                look.back());
+    std::printf("    then the script's first look at the whole text %7.1f  %8.1f  %8.1f\n", look.front(),
+                mid(look), look.back());
     std::printf("  peak memory of the call: median %.1f MiB, max %.1f MiB = %.2f x the text (goal <= 2.50)\n",
                 mid(peak) / 1048576.0, peak.back() / 1048576.0, peak.back() / 1048576.0 / textMiB);
     return 0;

@@ -330,7 +330,8 @@ void UrlTransport::headReady(UrlTransfer& t) {
         // A length that may lie gets no more than a bounded reserve.
         constexpr std::int64_t reserveLimit = std::int64_t(256) << 20;
         if (response.expectedContentLength > 0)
-            t.body.reserve(static_cast<std::size_t>(std::min(response.expectedContentLength, reserveLimit)) + 1);
+            t.body.reserve(static_cast<std::size_t>(std::min(response.expectedContentLength, reserveLimit)) +
+                           1);
         return;
     }
     t.awaitingDisposition = true;

@@ -335,9 +335,8 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
     const std::string address = url.absoluteString();
     const std::size_t size = source.size();
     source.push_back(0);
-    auto failure = m_context->evaluate(source.data(), size, address, true, [this] {
-        stamp(&LoadTimes::sourceReady);
-    });
+    auto failure =
+        m_context->evaluate(source.data(), size, address, true, [this] { stamp(&LoadTimes::sourceReady); });
     if (failure && failure->terminated)
         return;
     if (failure) {
@@ -425,9 +424,8 @@ void Bridge::tearDown(bool endContextAside) {
     // wait for it. Nothing runs in it any more: its timers and promises belong to an old generation.
     if (!m_teardownQueue)
         m_teardownQueue = fnd::DispatchQueue::create("js.script.teardown");
-    m_teardownQueue->async([context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable {
-        context.reset();
-    });
+    m_teardownQueue->async(
+        [context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable { context.reset(); });
 }
 
 void Bridge::afterBundle(std::function<void(Bridge&, ScriptContext&)> work) {

@@ -9,8 +9,6 @@
 #include "platform/script/ScriptPrelude.h"
 #include "platform/script/ScriptValue.h"
 
-#include <jsc/jsc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +33,11 @@ constexpr double watchdogPeriod = 0.05;
 // Once the watchdog's period has passed, the engine would otherwise interrupt the script thread with a
 // signal about every millisecond until the script reaches its next check, and a large bundle is
 // parsed without any: thousands of signals and thread switches per load, a cost that comes and goes
-// with the machine's load. Checks that poll need no signals. The engine's options are fixed at its
-// first use (setting one later crashes), hence before main.
-[[maybe_unused]] const bool pollingTraps = jsc_options_set_boolean("usePollingTraps", TRUE);
+// with the machine's load. Checks that poll need no signals. The engine reads its options once, at its
+// first use (setting one after that crashes); its setter would read them all now, at start-up, so the
+// option goes through the environment, where the engine finds it when it starts. A value the user set
+// is kept.
+[[maybe_unused]] const bool pollingTraps = ::setenv("JSC_usePollingTraps", "true", 0) == 0;
 
 const oslog::Log& log() {
     static const oslog::Log l("platform.script", "Bridge");
@@ -492,8 +492,9 @@ JSValueRef ScriptContext::callModule(std::size_t argc, const JSValueRef argv[], 
     return promise;
 }
 
-void ScriptContext::settle(std::uint64_t promiseId, bool resolved, nlohmann::json value, const std::string& code,
-                           const std::string& message, const std::optional<fnd::Error>& error) {
+void ScriptContext::settle(std::uint64_t promiseId, bool resolved, nlohmann::json value,
+                           const std::string& code, const std::string& message,
+                           const std::optional<fnd::Error>& error) {
     auto it = m_promises.find(promiseId);
     if (it == m_promises.end())
         return;
@@ -537,7 +538,9 @@ JSValueRef ScriptContext::makeBase64Text(std::string prefix, std::vector<std::ui
         JSValueRef exception = nullptr;
         JSObjectRef array = JSObjectMakeTypedArrayWithBytesNoCopy(
             m_ctx, kJSTypedArrayTypeUint8Array, shared->data(), shared->size(),
-            [](void*, void* context) { delete static_cast<std::shared_ptr<std::vector<std::uint8_t>>*>(context); },
+            [](void*, void* context) {
+                delete static_cast<std::shared_ptr<std::vector<std::uint8_t>>*>(context);
+            },
             holder, &exception);
         if (array) {
             JSValueRef args[] = {ScriptValue::makeString(m_ctx, prefix), array};

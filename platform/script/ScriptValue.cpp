@@ -146,10 +146,12 @@ constexpr std::uint64_t base64TextSubtype = 0x6236; // "b6"
 } // namespace
 
 nlohmann::json ScriptValue::base64Text(std::string prefix, std::vector<std::uint8_t> bytes) {
-    return {{"prefix", std::move(prefix)}, {"base64", nlohmann::json::binary(std::move(bytes), base64TextSubtype)}};
+    return {{"prefix", std::move(prefix)},
+            {"base64", nlohmann::json::binary(std::move(bytes), base64TextSubtype)}};
 }
 
-std::optional<std::pair<std::string, std::vector<std::uint8_t>>> ScriptValue::takeBase64Text(nlohmann::json& value) {
+std::optional<std::pair<std::string, std::vector<std::uint8_t>>>
+ScriptValue::takeBase64Text(nlohmann::json& value) {
     if (!value.is_object() || value.size() != 2)
         return std::nullopt;
     auto prefix = value.find("prefix");
@@ -158,7 +160,7 @@ std::optional<std::pair<std::string, std::vector<std::uint8_t>>> ScriptValue::ta
         !bytes->get_binary().has_subtype() || bytes->get_binary().subtype() != base64TextSubtype)
         return std::nullopt;
     std::pair<std::string, std::vector<std::uint8_t>> taken{std::move(prefix->get_ref<std::string&>()),
-                                                             std::move(bytes->get_binary())};
+                                                            std::move(bytes->get_binary())};
     value = nullptr;
     return taken;
 }

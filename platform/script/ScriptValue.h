@@ -33,7 +33,8 @@ public:
     static nlohmann::json base64Text(std::string prefix, std::vector<std::uint8_t> bytes);
     // Takes the prefix and the bytes out of such a value; absent (and the value untouched) for any
     // other. Any thread.
-    static std::optional<std::pair<std::string, std::vector<std::uint8_t>>> takeBase64Text(nlohmann::json& value);
+    static std::optional<std::pair<std::string, std::vector<std::uint8_t>>>
+    takeBase64Text(nlohmann::json& value);
 
     static JSValueRef property(JSContextRef ctx, JSObjectRef object, const char* name);
     static void setProperty(JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef value,
