@@ -53,6 +53,8 @@ TEST_F(ReloadHandlerModuleTest, WithNoListenerTheEventIsDroppedWithAWarning) {
     serveScript("/n.js", "console.log('nobody listens');");
     AppRunner::instance()->start(app(server.url("/n.js")));
     ASSERT_TRUE(waitForConsole("nobody listens"));
+    // The line is logged while the bundle runs; the bridge counts as running once it has run to its end.
+    ASSERT_TRUE(pumpUntil([] { return AppRunner::instance()->getBridge()->loadCount() == 1; }));
     auto handler = AppRunner::instance()->getBridge()->moduleForClass<NativeReloadHandler>();
     ASSERT_TRUE(handler);
     EXPECT_FALSE(handler->sendEvent("reloadWithState"));
