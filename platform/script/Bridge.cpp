@@ -337,7 +337,6 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
     source.push_back(0);
     auto failure =
         m_context->evaluate(source.data(), size, address, true, [this] { stamp(&LoadTimes::sourceReady); });
-    endRetiredContext();
     if (failure && failure->terminated)
         return;
     if (failure) {
@@ -374,7 +373,6 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
 }
 
 void Bridge::fail(Generation generation, std::string message, std::vector<StackFrame> frames) {
-    endRetiredContext();
     if (m_generation != generation || m_invalidated)
         return;
     setState(State::failed);
@@ -418,24 +416,16 @@ void Bridge::tearDown(bool endContextAside) {
     }
     m_afterBundle.clear();
     m_bundleRan = false;
-    endRetiredContext();
     if (!endContextAside || !m_context) {
         m_context.reset();
         return;
     }
-    // Ending a context that ran a large bundle (its whole heap) takes long, and the engine's collector
-    // would compete with the next bundle's parsing: it ends once the next start's bundle has run (or
-    // failed). Nothing runs in it any more: its timers and promises belong to an old generation.
-    m_retiredContext = std::move(m_context);
-}
-
-void Bridge::endRetiredContext() {
-    if (!m_retiredContext)
-        return;
+    // Ending a context that ran a large bundle (its whole heap) takes long; the next start does not
+    // wait for it. Nothing runs in it any more: its timers and promises belong to an old generation.
     if (!m_teardownQueue)
         m_teardownQueue = fnd::DispatchQueue::create("js.script.teardown");
-    m_teardownQueue->async([context = std::move(m_retiredContext)]() mutable { context.reset(); });
-    m_retiredContext = nullptr;
+    m_teardownQueue->async(
+        [context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable { context.reset(); });
 }
 
 void Bridge::afterBundle(std::function<void(Bridge&, ScriptContext&)> work) {

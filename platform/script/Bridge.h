@@ -130,7 +130,6 @@ private:
     void runBundle(Generation generation, const fnd::Url& url, std::vector<std::uint8_t> source);
     // endContextAside: the context ends on a thread of its own, off the next start's way (a reload).
     void tearDown(bool endContextAside = false);
-    void endRetiredContext();
     void fail(Generation generation, std::string message, std::vector<StackFrame> frames = {});
     void afterBundle(std::function<void(Bridge&, ScriptContext&)> work);
     // Runs work on the script thread if the generation is still current. Tasks hold the bridge by
@@ -188,7 +187,6 @@ private:
     bool m_bundleRan = false;
     std::vector<std::function<void(Bridge&, ScriptContext&)>> m_afterBundle;
     std::shared_ptr<fnd::UrlSessionDataTask> m_task;
-    std::shared_ptr<ScriptContext> m_retiredContext;     // the last start's, until this one's bundle ran
     std::shared_ptr<fnd::DispatchQueue> m_teardownQueue; // made at the first reload
 };
 
