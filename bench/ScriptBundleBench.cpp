@@ -83,10 +83,17 @@ private:
                      bridge->errorScreen()->message().c_str());
         std::_Exit(2);
     }
-    double seconds = (g_markNs - start) / 1e9;
+    const long long mark = g_markNs;
     // Let the bundle finish, so that the peak covers the whole load.
     fnd::RunLoop::main()->runUntil([&] { return bridge->loadCount() > 0; }, std::chrono::seconds(120));
-    std::printf("%.6f\n", seconds);
+    auto times = bridge->loadTimes();
+    auto at = [&](std::chrono::steady_clock::time_point t) {
+        return (std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() - start) /
+               1e6;
+    };
+    // Total, then the stages: address asked, context ready, fetched, on the script thread, source made.
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", (mark - start) / 1e6, at(times.started),
+                at(times.contextReady), at(times.fetched), at(times.received), at(times.sourceReady));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -102,7 +109,7 @@ JSValueRef markFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, std::size_t,
     return JSValueMakeUndefined(ctx);
 }
 
-double runBaseline(const std::string& url) {
+void runBaseline(const std::string& url) {
     long long start = nowNs();
     std::string body;
     CURL* curl = curl_easy_init();
@@ -117,6 +124,7 @@ double runBaseline(const std::string& url) {
         std::fprintf(stderr, "baseline: fetch failed\n");
         std::exit(2);
     }
+    long long fetched = nowNs();
     JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
     JSObjectRef probe = JSObjectMake(ctx, nullptr, nullptr);
     JSStringRef markName = JSStringCreateWithUTF8CString("mark");
@@ -127,18 +135,22 @@ double runBaseline(const std::string& url) {
     JSObjectSetProperty(ctx, modules, probeName, probe, 0, nullptr);
     JSStringRef modulesName = JSStringCreateWithUTF8CString("NativeModules");
     JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), modulesName, modules, 0, nullptr);
+    long long contextReady = nowNs();
     JSStringRef source = JSStringCreateWithUTF8CString(body.c_str());
+    long long sourceReady = nowNs();
     JSValueRef exception = nullptr;
     JSEvaluateScript(ctx, source, nullptr, nullptr, 1, &exception);
     if (exception || g_markNs == 0) {
         std::fprintf(stderr, "baseline: the source did not run\n");
         std::exit(2);
     }
-    return (g_markNs - start) / 1e9;
+    // Total, then the stages in the order of the bridge's: fetched, context ready, source made.
+    std::printf("%.3f %.3f %.3f %.3f\n", (g_markNs - start) / 1e6, (fetched - start) / 1e6,
+                (contextReady - start) / 1e6, (sourceReady - start) / 1e6);
 }
 
 struct Sample {
-    double seconds = 0;
+    std::vector<double> ms; // the total first, then the stages
     double peakMiB = 0;
 };
 
@@ -158,7 +170,7 @@ Sample measure(const char* self, const char* mode, const std::string& url) {
         std::exit(2);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char buffer[64] = {};
+    char buffer[256] = {};
     ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
     close(fds[0]);
     int status = 0;
@@ -168,12 +180,33 @@ Sample measure(const char* self, const char* mode, const std::string& url) {
         std::fprintf(stderr, "%s run failed\n", mode);
         std::exit(2);
     }
-    return Sample{std::strtod(buffer, nullptr), usage.ru_maxrss / 1024.0};
+    Sample sample;
+    sample.peakMiB = usage.ru_maxrss / 1024.0;
+    char* p = buffer;
+    for (char* end = nullptr;; p = end) {
+        double v = std::strtod(p, &end);
+        if (end == p)
+            break;
+        sample.ms.push_back(v);
+    }
+    return sample;
 }
 
-double median(std::vector<double> v) {
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// Column `i` of every sample.
+std::vector<double> column(const std::vector<Sample>& samples, std::size_t i) {
+    std::vector<double> out;
+    for (const auto& s : samples)
+        out.push_back(i < s.ms.size() ? s.ms[i] : 0);
+    return out;
 }
 
 } // namespace
@@ -182,12 +215,12 @@ int main(int argc, char** argv) {
     if (argc == 3) {
         if (std::string(argv[1]) == "bridge")
             runBridge(argv[2]);
-        std::printf("%.6f\n", runBaseline(argv[2]));
+        runBaseline(argv[2]);
         return 0;
     }
 
     const std::size_t size = 10 * 1024 * 1024;
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     support::LoopbackServer server;
     // Served as plain bytes: the loopback server would otherwise compress a text answer for the URL
     // session (which accepts compressed answers) but not for the bare baseline.
@@ -201,22 +234,35 @@ int main(int argc, char** argv) {
     if (readlink(self, path, sizeof path - 1) > 0)
         self = path;
 
-    std::vector<double> bridgeTimes, baseTimes, bridgePeaks, basePeaks;
+    std::vector<Sample> bridges, bases;
     for (int i = 0; i < rounds; ++i) {
-        auto base = measure(self, "baseline", url);
-        auto bridge = measure(self, "bridge", url);
-        baseTimes.push_back(base.seconds);
-        basePeaks.push_back(base.peakMiB);
-        bridgeTimes.push_back(bridge.seconds);
-        bridgePeaks.push_back(bridge.peakMiB);
+        bases.push_back(measure(self, "baseline", url));
+        bridges.push_back(measure(self, "bridge", url));
     }
-    double tBridge = median(bridgeTimes), tBase = median(baseTimes);
-    double mBridge = median(bridgePeaks), mBase = median(basePeaks);
-    std::printf("bundle: %.1f MB from %s, %d rounds (medians)\n", size / 1e6, url.c_str(), rounds);
-    std::printf("time to first statement: bridge %.1f ms, libcurl + bare context %.1f ms, ratio %.3f (goal "
-                "<= 1.10)\n",
-                tBridge * 1e3, tBase * 1e3, tBridge / tBase);
-    std::printf("peak memory: bridge %.1f MiB, libcurl + bare context %.1f MiB, ratio %.3f (goal <= 1.30)\n",
-                mBridge, mBase, mBridge / mBase);
+    auto tBridge = spread(column(bridges, 0)), tBase = spread(column(bases, 0));
+    std::vector<double> bridgePeaks, basePeaks;
+    for (const auto& s : bridges)
+        bridgePeaks.push_back(s.peakMiB);
+    for (const auto& s : bases)
+        basePeaks.push_back(s.peakMiB);
+    auto mBridge = spread(bridgePeaks), mBase = spread(basePeaks);
+    std::printf("bundle: %.1f MB from %s, %d rounds, each in a fresh process\n", size / 1e6, url.c_str(),
+                rounds);
+    std::printf("time to first statement (ms)    min     median  max\n");
+    std::printf("  bridge                     %8.1f %8.1f %8.1f\n", tBridge.min, tBridge.median, tBridge.max);
+    std::printf("  libcurl + bare context     %8.1f %8.1f %8.1f\n", tBase.min, tBase.median, tBase.max);
+    std::printf("  ratio of medians %.3f (goal <= 1.05)\n", tBridge.median / tBase.median);
+    std::printf("stages, median ms from the start:\n");
+    const char* bridgeStages[] = {"address asked", "context ready", "fetched", "on script thread",
+                                  "source made"};
+    for (std::size_t i = 0; i < 5; ++i)
+        std::printf("  bridge    %-18s %8.1f\n", bridgeStages[i], spread(column(bridges, i + 1)).median);
+    const char* baseStages[] = {"fetched", "context ready", "source made"};
+    for (std::size_t i = 0; i < 3; ++i)
+        std::printf("  baseline  %-18s %8.1f\n", baseStages[i], spread(column(bases, i + 1)).median);
+    std::printf("peak memory (MiB)               min     median  max\n");
+    std::printf("  bridge                     %8.1f %8.1f %8.1f\n", mBridge.min, mBridge.median, mBridge.max);
+    std::printf("  libcurl + bare context     %8.1f %8.1f %8.1f\n", mBase.min, mBase.median, mBase.max);
+    std::printf("  ratio of medians %.3f (goal <= 1.30)\n", mBridge.median / mBase.median);
     return 0;
 }

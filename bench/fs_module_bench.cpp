@@ -1,5 +1,7 @@
 // Saves, reads back and reads as a data URL 64 MiB through the file module, from a real script, and
-// compares with a raw write and read of the same bytes and an in-process Base64 of them.
+// compares with a raw write and read of the same bytes, and the data URL with its floor: the Base64
+// into a fresh buffer plus one fresh copy of that text. The peak memory of the data URL call is the
+// process's high-water mark over its resident memory just before the call.
 //
 //   build/default/bench/bench_fs_module [MiB]
 #include "BrovakNative/AppRunner.h"
@@ -11,17 +13,17 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/log/ConsoleLog.h"
+#include "platform/script/ModuleRegistry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-#include <JavaScriptCore/JavaScript.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,31 +62,45 @@ double rawWriteRead(const std::string& path, const std::vector<std::uint8_t>& by
     return ms(Clock::now() - start);
 }
 
-double rawBase64(const std::vector<std::uint8_t>& bytes, std::size_t& length) {
+// The floor under any answer that hands the scripts the text: its Base64 into a fresh buffer, plus one
+// fresh copy of that text (the engine's string of it).
+double base64Floor(const std::vector<std::uint8_t>& bytes, std::size_t& length) {
     auto start = Clock::now();
     auto text = fnd::Base64::encode(bytes, "data:application/octet-stream;base64,");
-    length = text.size();
-    return ms(Clock::now() - start);
-}
-
-// What the engine alone takes to turn a text of that size into a script string: the floor under any
-// answer that hands the scripts a text.
-double engineString(std::size_t length) {
-    std::string text(length, 'A');
-    auto context = JSGlobalContextCreate(nullptr);
-    auto start = Clock::now();
-    JSStringRef string = JSStringCreateWithUTF8CString(text.c_str());
-    JSValueRef value = JSValueMakeString(context, string);
-    JSValueProtect(context, value);
+    auto* copy = static_cast<char*>(std::malloc(text.size()));
+    std::memcpy(copy, text.data(), text.size());
     double took = ms(Clock::now() - start);
-    JSValueUnprotect(context, value);
-    JSStringRelease(string);
-    JSGlobalContextRelease(context);
+    length = text.size();
+    volatile char last = copy[text.size() - 1];
+    (void)last;
+    std::free(copy);
     return took;
 }
 
+long long statusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::atoll(line.c_str() + prefix.size()) * 1024;
+    }
+    return 0;
+}
+
+// The process's resident memory, and its high-water mark from a reset on, for the scripts.
+class BenchMemory : public js::NativeModule {
+public:
+    // Resets the high-water mark to the present; answers the resident bytes now.
+    double resetPeak() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        return static_cast<double>(statusBytes("VmRSS"));
+    }
+    double peak() { return static_cast<double>(statusBytes("VmHWM")); }
+};
+
 const char* script = R"JS(
-const fs = NativeModules.NativeFsModule;
+const fs = NativeModules.NativeFsModule, mem = NativeModules.BenchMemory;
 const size = globalThis.BENCH_SIZE, rounds = globalThis.BENCH_ROUNDS;
 const path = fs.DocumentDirectoryPath + '/bench/data.bin';
 const bytes = new Uint8Array(size);
@@ -96,10 +112,18 @@ const blob = new Blob([bytes]);
         await fs.save(blob.data, path);
         const d = await fs.read(path);
         const t1 = Date.now();
-        const url = await fs.readAsDataURL(path);
+        const before = mem.resetPeak();
         const t2 = Date.now();
+        let url = await fs.readAsDataURL(path);
+        const t3 = Date.now();
+        const peak = mem.peak() - before;
+        // The first look at the whole text (the engine may join its pieces only then).
+        if (url.charCodeAt(url.length - 1) !== 61 && url.length % 4 !== 0) throw new Error('bad text');
+        const t4 = Date.now();
         if (d.length !== size) throw new Error('read back ' + d.length);
-        console.log('ROUND ' + (t1 - t0) + ' ' + (t2 - t1) + ' ' + url.length);
+        if (!url.startsWith('data:application/octet-stream;base64,')) throw new Error('bad prefix');
+        console.log('ROUND ' + (t1 - t0) + ' ' + (t3 - t2) + ' ' + url.length + ' ' + peak + ' ' + (t4 - t3));
+        url = null;
     }
     console.log('BENCH DONE');
 })().catch(function (e) { console.log('BENCH FAILED ' + e.message); });
@@ -119,16 +143,22 @@ int main(int argc, char** argv) {
     // Baselines first, in the same run and on the same disk.
     auto bytes = pattern(size);
     auto rawPath = (root / "raw.bin").string();
-    double raw = 1e300, base64 = 1e300, floor = 1e300;
+    double raw = 1e300;
+    std::vector<double> floors;
     std::size_t base64Length = 0;
     for (int r = 0; r < rounds; ++r) {
         raw = std::min(raw, rawWriteRead(rawPath, bytes));
-        base64 = std::min(base64, rawBase64(bytes, base64Length));
-        floor = std::min(floor, engineString(base64Length));
+        floors.push_back(base64Floor(bytes, base64Length));
     }
     bytes = {};
 
     registerBrovakNativeModules();
+    js::ModuleRegistry::registerModule(
+        js::ModuleClass{"BenchMemory",
+                        [] { return std::make_shared<BenchMemory>(); },
+                        {js::exportMethod("", "resetPeak", &BenchMemory::resetPeak, true),
+                         js::exportMethod("", "peak", &BenchMemory::peak, true)},
+                        false});
     auto delegate = std::make_shared<DeviceApplicationDelegate>();
     ui::Application::shared()->setDelegate(delegate);
     auto launcher = ui::Window::create();
@@ -143,16 +173,20 @@ int main(int argc, char** argv) {
     AppRunner::instance()->start(BrovakApp::create(fnd::Url::fileURLWithPath(bundlePath),
                                                    *fnd::Url::fromString("http://localhost:8080/"),
                                                    WarningsFilter::all));
-    double saveRead = 1e300, dataUrl = 1e300;
+    double saveRead = 1e300;
+    std::vector<double> dataUrls, peaks, firstLooks;
     std::size_t seen = 0;
     bool done = fnd::RunLoop::main()->runUntil(
         [&] {
             auto lines = oslog::ConsoleLog::messages();
             for (; seen < lines.size(); ++seen) {
-                double a = 0, b = 0;
-                if (std::sscanf(lines[seen].c_str(), "ROUND %lf %lf", &a, &b) == 2) {
+                double a = 0, b = 0, length = 0, peak = 0, look = 0;
+                if (std::sscanf(lines[seen].c_str(), "ROUND %lf %lf %lf %lf %lf", &a, &b, &length, &peak,
+                                &look) == 5) {
                     saveRead = std::min(saveRead, a);
-                    dataUrl = std::min(dataUrl, b);
+                    dataUrls.push_back(b);
+                    peaks.push_back(peak);
+                    firstLooks.push_back(look);
                 }
                 if (lines[seen].rfind("BENCH", 0) == 0)
                     return true;
@@ -167,13 +201,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("file module, %zu MiB, best of %d\n", mib, rounds);
-    std::printf("  save + read:  %8.1f ms   raw write + read: %8.1f ms   ratio %.2f (goal <= 2.00)\n",
-                saveRead, raw, saveRead / raw);
-    std::printf("  data URL:     %8.1f ms   in-process Base64: %8.1f ms   ratio %.2f (goal <= 1.50)\n",
-                dataUrl, base64, dataUrl / base64);
+    auto sorted = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto url = sorted(dataUrls), base = sorted(floors), peak = sorted(peaks), look = sorted(firstLooks);
+    auto mid = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+    const double textMiB = base64Length / 1048576.0;
+    std::printf("file module, %zu MiB, %d rounds\n", mib, rounds);
     std::printf(
-        "  data URL:     %8.1f ms   Base64 + the engine making a string of it: %8.1f ms   ratio %.2f\n",
-        dataUrl, base64 + floor, dataUrl / (base64 + floor));
+        "  save + read:  %8.1f ms   raw write + read: %8.1f ms   ratio %.2f (goal <= 2.00), best of each\n",
+        saveRead, raw, saveRead / raw);
+    std::printf("  data URL of %.1f MiB of text (ms)                 min    median       max\n", textMiB);
+    std::printf("    readAsDataURL, the script's await             %8.1f  %8.1f  %8.1f\n", url.front(),
+                mid(url), url.back());
+    std::printf("    floor: Base64 into a fresh buffer + one copy  %8.1f  %8.1f  %8.1f\n", base.front(),
+                mid(base), base.back());
+    std::printf("    ratio of medians %.2f (goal <= 1.30)\n", mid(url) / mid(base));
+    std::printf("    then the script's first look at the whole text %7.1f  %8.1f  %8.1f\n", look.front(),
+                mid(look), look.back());
+    std::printf("  peak memory of the call: median %.1f MiB, max %.1f MiB = %.2f x the text (goal <= 2.50)\n",
+                mid(peak) / 1048576.0, peak.back() / 1048576.0, peak.back() / 1048576.0 / textMiB);
     return 0;
 }

@@ -2,10 +2,10 @@
 
 #include "BrovakNative/AppRunner.h"
 #include "platform/foundation/AppContainer.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/script/BlobStore.h"
 #include "platform/script/Bridge.h"
+#include "platform/script/ScriptValue.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ void NativeFsModule::readAsDataURL(const std::string& filePath, js::PromiseResol
         resolve(nullptr);
         return;
     }
-    resolve(fnd::Base64::encode(*bytes, "data:application/octet-stream;base64,"));
+    // The scripts get the text from the engine's own encoder, without a native copy of it.
+    resolve(js::ScriptValue::base64Text("data:application/octet-stream;base64,", std::move(*bytes)));
 }
 
 NativeFsModule::ReadResult NativeFsModule::read(const std::string& filePath) {

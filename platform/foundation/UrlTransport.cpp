@@ -419,8 +419,16 @@ void UrlTransport::headReady(UrlTransfer& t) {
             response.expectedContentLength = length;
     }
     t.response = response;
-    if (t.gathersBody)
+    if (t.gathersBody) {
+        // The body in one allocation instead of a copy at every doubling (a large answer otherwise
+        // takes twice its size in fresh memory), with room for the terminator a caller may append.
+        // A length that may lie gets no more than a bounded reserve.
+        constexpr std::int64_t reserveLimit = std::int64_t(256) << 20;
+        if (response.expectedContentLength > 0)
+            t.body.reserve(static_cast<std::size_t>(std::min(response.expectedContentLength, reserveLimit)) +
+                           1);
         return;
+    }
     t.awaitingDisposition = true;
     auto task = t.task;
     task->m_session->delegateQueue()->async([task, response] { task->deliverResponse(response); });

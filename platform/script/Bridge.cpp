@@ -7,6 +7,7 @@
 #include "platform/script/EventEmitter.h"
 #include "platform/script/ScriptContext.h"
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -26,11 +27,26 @@ void onMain(std::function<void()> work) {
         fnd::DispatchQueue::main()->async(std::move(work));
 }
 
+// In one allocation with room for the terminator the engine's reader wants, in one read.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    std::size_t expected = 0;
+    if (std::filesystem::is_regular_file(path, error))
+        expected = static_cast<std::size_t>(std::filesystem::file_size(path, error));
+    if (error)
+        expected = 0;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(expected + 1);
+    bytes.resize(expected);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(expected));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // Whatever the size did not tell (a file that grew, or one without a size).
+    if (in) {
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         return std::nullopt;
     return bytes;
@@ -87,6 +103,8 @@ Bridge::~Bridge() {
         // loop once this task returns.
         tearDown();
         m_loop->stop();
+        if (m_teardownQueue)
+            m_teardownQueue->sync([] {});
         return;
     }
     std::promise<void> done;
@@ -96,6 +114,9 @@ Bridge::~Bridge() {
         done.set_value();
     });
     done.get_future().wait();
+    // Contexts of earlier starts still ending there refer to this bridge.
+    if (m_teardownQueue)
+        m_teardownQueue->sync([] {});
 }
 
 void Bridge::reload() {
@@ -108,7 +129,7 @@ void Bridge::reload() {
     m_loop->post([self = this, weak = weak_from_this(), generation] {
         if (self->m_generation != generation)
             return;
-        self->tearDown();
+        self->tearDown(true);
         self->m_terminate.clear();
         onMain([weak, generation] {
             if (auto b = weak.lock())
@@ -190,6 +211,8 @@ void Bridge::start(Generation generation) {
     {
         std::lock_guard lock(m_mutex);
         m_bundleURL = url;
+        m_loadTimes = {};
+        m_loadTimes.started = std::chrono::steady_clock::now();
     }
     std::vector<ModuleSlot> slots;
     for (const auto& info : m_moduleInfos) {
@@ -228,16 +251,38 @@ void Bridge::startOnScriptThread(Generation generation, std::optional<fnd::Url> 
         m_modules = slots;
     }
     m_bundleRan = false;
+    // A bundle from the network is on its way while the context is set up; its answer is handled on
+    // this thread, so after the context is there.
+    const bool fetches = url && isHttp(*url);
+    if (fetches)
+        fetch(generation, *url);
     m_context = std::make_unique<ScriptContext>(*this, generation, std::move(slots));
+    stamp(&LoadTimes::contextReady);
     if (!url) {
         fail(generation, "No bundle address: the bridge's delegate gave none.");
         return;
     }
-    load(generation, *url);
+    if (!fetches)
+        load(generation, *url);
+}
+
+bool Bridge::isHttp(const fnd::Url& url) {
+    const auto scheme = url.scheme();
+    return !url.isFileURL() && (scheme == "http" || scheme == "https");
+}
+
+void Bridge::stamp(LoadTimes::TimePoint LoadTimes::*step) {
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+    m_loadTimes.*step = now;
+}
+
+Bridge::LoadTimes Bridge::loadTimes() const {
+    std::lock_guard lock(m_mutex);
+    return m_loadTimes;
 }
 
 void Bridge::load(Generation generation, const fnd::Url& url) {
-    const auto scheme = url.scheme();
     if (url.isFileURL()) {
         auto bytes = readFile(url.path());
         if (!bytes) {
@@ -248,18 +293,24 @@ void Bridge::load(Generation generation, const fnd::Url& url) {
         runBundle(generation, url, std::move(*bytes));
         return;
     }
-    if (scheme != "http" && scheme != "https") {
+    if (!isHttp(url)) {
         fail(generation, "Could not load the bundle at " + url.absoluteString() +
                              ": the address is neither http(s) nor a file.");
         return;
     }
+    fetch(generation, url);
+}
+
+void Bridge::fetch(Generation generation, const fnd::Url& url) {
     m_task = m_session->dataTask(url, [loop = m_loop, self = this, generation,
                                        url](std::optional<std::vector<std::uint8_t>> data,
                                             std::optional<fnd::UrlResponse> response,
                                             std::optional<fnd::Error> error) {
+        self->stamp(&LoadTimes::fetched);
         postToScript(loop, self, generation,
                      [generation, url, data = std::move(data), response = std::move(response),
                       error = std::move(error)](Bridge& self) mutable {
+                         self.stamp(&LoadTimes::received);
                          self.m_task = nullptr;
                          const std::string address = url.absoluteString();
                          if (error) {
@@ -286,7 +337,8 @@ void Bridge::runBundle(Generation generation, const fnd::Url& url, std::vector<s
     const std::string address = url.absoluteString();
     const std::size_t size = source.size();
     source.push_back(0);
-    auto failure = m_context->evaluate(source.data(), size, address, true);
+    auto failure =
+        m_context->evaluate(source.data(), size, address, true, [this] { stamp(&LoadTimes::sourceReady); });
     if (failure && failure->terminated)
         return;
     if (failure) {
@@ -343,7 +395,7 @@ void Bridge::reportScriptError(const std::string& message, const std::vector<Sta
     m_errorScreen->showErrorMessage(message, frames);
 }
 
-void Bridge::tearDown() {
+void Bridge::tearDown(bool endContextAside) {
     if (m_task) {
         m_task->cancel();
         m_task = nullptr;
@@ -366,7 +418,16 @@ void Bridge::tearDown() {
     }
     m_afterBundle.clear();
     m_bundleRan = false;
-    m_context.reset();
+    if (!endContextAside || !m_context) {
+        m_context.reset();
+        return;
+    }
+    // Ending a context that ran a large bundle (its whole heap) takes long; the next start does not
+    // wait for it. Nothing runs in it any more: its timers and promises belong to an old generation.
+    if (!m_teardownQueue)
+        m_teardownQueue = fnd::DispatchQueue::create("js.script.teardown");
+    m_teardownQueue->async(
+        [context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable { context.reset(); });
 }
 
 void Bridge::afterBundle(std::function<void(Bridge&, ScriptContext&)> work) {
@@ -442,9 +503,9 @@ void Bridge::settlePromise(const std::shared_ptr<fnd::RunLoop>& loop, Bridge* br
                            std::uint64_t promiseId, bool resolved, nlohmann::json value, std::string code,
                            std::string message, std::optional<fnd::Error> error) {
     postToScript(loop, bridge, generation,
-                 [=, value = std::move(value), error = std::move(error)](Bridge& self) {
+                 [=, value = std::move(value), error = std::move(error)](Bridge& self) mutable {
                      if (self.m_context)
-                         self.m_context->settle(promiseId, resolved, value, code, message, error);
+                         self.m_context->settle(promiseId, resolved, std::move(value), code, message, error);
                  });
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,18 @@ public:
     void enqueueCall(std::string function, nlohmann::json arguments,
                      std::function<void(std::optional<nlohmann::json>)> onResult = nullptr);
 
+    // When the last start reached each step of its load, in real time; zero for a step not reached. For
+    // measurements.
+    struct LoadTimes {
+        using TimePoint = std::chrono::steady_clock::time_point;
+        TimePoint started;      // the delegate gave the address (main thread)
+        TimePoint contextReady; // the global context and its prelude are set up
+        TimePoint fetched;      // the URL session completed (its queue)
+        TimePoint received;     // the bytes are on the script thread
+        TimePoint sourceReady;  // the engine's string of the source is made; evaluation begins
+    };
+    LoadTimes loadTimes() const;
+
     // EventEmitter's way in; see EventEmitter::sendEvent.
     bool sendEvent(const EventEmitter& emitter, const std::string& eventName, nlohmann::json body);
 
@@ -110,8 +123,13 @@ private:
     void startOnScriptThread(Generation generation, std::optional<fnd::Url> url,
                              std::vector<ModuleSlot> slots);
     void load(Generation generation, const fnd::Url& url);
+    void fetch(Generation generation, const fnd::Url& url);
+    static bool isHttp(const fnd::Url& url);
+    // Any thread.
+    void stamp(LoadTimes::TimePoint LoadTimes::*step);
     void runBundle(Generation generation, const fnd::Url& url, std::vector<std::uint8_t> source);
-    void tearDown();
+    // endContextAside: the context ends on a thread of its own, off the next start's way (a reload).
+    void tearDown(bool endContextAside = false);
     void fail(Generation generation, std::string message, std::vector<StackFrame> frames = {});
     void afterBundle(std::function<void(Bridge&, ScriptContext&)> work);
     // Runs work on the script thread if the generation is still current. Tasks hold the bridge by
@@ -162,12 +180,14 @@ private:
     std::optional<fnd::Url> m_bundleURL;
     std::vector<ModuleSlot> m_modules;
     std::map<std::string, int> m_listenerCounts; // "module\nevent" to listeners
+    LoadTimes m_loadTimes;
 
     // Script thread only.
     std::unique_ptr<ScriptContext> m_context;
     bool m_bundleRan = false;
     std::vector<std::function<void(Bridge&, ScriptContext&)>> m_afterBundle;
     std::shared_ptr<fnd::UrlSessionDataTask> m_task;
+    std::shared_ptr<fnd::DispatchQueue> m_teardownQueue; // made at the first reload
 };
 
 } // namespace js

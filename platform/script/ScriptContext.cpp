@@ -1,5 +1,6 @@
 #include "platform/script/ScriptContext.h"
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/ConsoleLog.h"
@@ -28,6 +29,15 @@ namespace js {
 namespace {
 // Seconds between the watchdog's looks at a running script.
 constexpr double watchdogPeriod = 0.05;
+
+// Once the watchdog's period has passed, the engine would otherwise interrupt the script thread with a
+// signal about every millisecond until the script reaches its next check, and a large bundle is
+// parsed without any: thousands of signals and thread switches per load, a cost that comes and goes
+// with the machine's load. Checks that poll need no signals. The engine reads its options once, at its
+// first use (setting one after that crashes); its setter would read them all now, at start-up, so the
+// option goes through the environment, where the engine finds it when it starts. A value the user set
+// is kept.
+[[maybe_unused]] const bool pollingTraps = ::setenv("JSC_usePollingTraps", "true", 0) == 0;
 
 const oslog::Log& log() {
     static const oslog::Log l("platform.script", "Bridge");
@@ -134,6 +144,8 @@ ScriptContext::~ScriptContext() {
     }
     if (m_emit)
         JSValueUnprotect(m_ctx, m_emit);
+    if (m_base64Text)
+        JSValueUnprotect(m_ctx, m_base64Text);
     JSGlobalContextRelease(m_ctx);
     JSContextGroupRelease(m_group);
 }
@@ -236,6 +248,18 @@ void ScriptContext::installGlobals() {
     m_emit = JSValueToObject(ctx, emit, nullptr);
     JSValueProtect(ctx, m_emit);
 
+    // The engine's own Base64 encoder, taken before any bundle runs (a bundle may replace it).
+    JSStringRef encoderSource = JSStringCreateWithUTF8CString(
+        "(function (toBase64) { return typeof toBase64 !== 'function' ? null :"
+        " function (prefix, bytes) { return prefix + toBase64.call(bytes); }; })"
+        "(Uint8Array.prototype.toBase64)");
+    JSValueRef encoder = JSEvaluateScript(ctx, encoderSource, nullptr, nullptr, 1, nullptr);
+    JSStringRelease(encoderSource);
+    if (encoder && JSValueIsObject(ctx, encoder)) {
+        m_base64Text = JSValueToObject(ctx, encoder, nullptr);
+        JSValueProtect(ctx, m_base64Text);
+    }
+
     JSObjectRef onRejection =
         makeFunction(ctx, [this](JSContextRef c, std::size_t argc, const JSValueRef argv[], JSValueRef*) {
             reportUncaught(argc > 1 ? argv[1] : JSValueMakeUndefined(c), "Unhandled promise rejection: ");
@@ -245,9 +269,12 @@ void ScriptContext::installGlobals() {
 }
 
 std::optional<ScriptContext::Failure> ScriptContext::evaluate(const std::uint8_t* source, std::size_t size,
-                                                              const std::string& url, bool nulTerminated) {
+                                                              const std::string& url, bool nulTerminated,
+                                                              const std::function<void()>& sourceReady) {
     JSStringRef text = sourceString(source, size, nulTerminated);
     JSStringRef sourceUrl = ScriptValue::createString(url);
+    if (sourceReady)
+        sourceReady();
     JSValueRef exception = nullptr;
     JSEvaluateScript(m_ctx, text, nullptr, sourceUrl, 1, &exception);
     JSStringRelease(text);
@@ -465,7 +492,7 @@ JSValueRef ScriptContext::callModule(std::size_t argc, const JSValueRef argv[], 
     return promise;
 }
 
-void ScriptContext::settle(std::uint64_t promiseId, bool resolved, const nlohmann::json& value,
+void ScriptContext::settle(std::uint64_t promiseId, bool resolved, nlohmann::json value,
                            const std::string& code, const std::string& message,
                            const std::optional<fnd::Error>& error) {
     auto it = m_promises.find(promiseId);
@@ -474,7 +501,9 @@ void ScriptContext::settle(std::uint64_t promiseId, bool resolved, const nlohman
     PendingPromise pending = it->second;
     m_promises.erase(it);
     JSValueRef argument;
-    if (resolved) {
+    if (auto text = resolved ? ScriptValue::takeBase64Text(value) : std::nullopt) {
+        argument = makeBase64Text(std::move(text->first), std::move(text->second));
+    } else if (resolved) {
         argument = ScriptValue::fromJson(m_ctx, value);
     } else {
         JSValueRef args[] = {ScriptValue::makeString(m_ctx, message)};
@@ -496,6 +525,34 @@ void ScriptContext::settle(std::uint64_t promiseId, bool resolved, const nlohman
     JSValueUnprotect(m_ctx, pending.reject);
     if (exception)
         reportUncaught(exception);
+}
+
+JSValueRef ScriptContext::makeBase64Text(std::string prefix, std::vector<std::uint8_t> bytes) {
+    if (bytes.empty())
+        return ScriptValue::makeString(m_ctx, prefix);
+    auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    if (m_base64Text) {
+        // The engine's array owns the bytes from here on (its holder), until it is collected; they
+        // are never copied. Held here as well, for the native encoder should the engine's fail.
+        auto* holder = new std::shared_ptr<std::vector<std::uint8_t>>(shared);
+        JSValueRef exception = nullptr;
+        JSObjectRef array = JSObjectMakeTypedArrayWithBytesNoCopy(
+            m_ctx, kJSTypedArrayTypeUint8Array, shared->data(), shared->size(),
+            [](void*, void* context) {
+                delete static_cast<std::shared_ptr<std::vector<std::uint8_t>>*>(context);
+            },
+            holder, &exception);
+        if (array) {
+            JSValueRef args[] = {ScriptValue::makeString(m_ctx, prefix), array};
+            JSValueRef text = JSObjectCallAsFunction(m_ctx, m_base64Text, nullptr, 2, args, &exception);
+            if (text && !exception && JSValueIsString(m_ctx, text))
+                return text;
+        } else if (shared.use_count() > 1) {
+            // The engine made no array and kept nothing.
+            delete holder;
+        }
+    }
+    return ScriptValue::makeString(m_ctx, fnd::Base64::encode(*shared, prefix));
 }
 
 JSValueRef ScriptContext::setTimer(std::size_t argc, const JSValueRef argv[]) {

@@ -34,9 +34,10 @@ public:
     ScriptContext& operator=(const ScriptContext&) = delete;
 
     // The source is taken as UTF-8; `url` names it in stack frames. nulTerminated: source[size] is a
-    // readable NUL byte.
+    // readable NUL byte. sourceReady, when given, hears once the engine has the source, before it runs.
     std::optional<Failure> evaluate(const std::uint8_t* source, std::size_t size, const std::string& url,
-                                    bool nulTerminated = false);
+                                    bool nulTerminated = false,
+                                    const std::function<void()>& sourceReady = nullptr);
     // The engine's syntax error for the source, absent when it parses.
     std::optional<std::string> syntaxError(const std::uint8_t* source, std::size_t size,
                                            const std::string& url);
@@ -45,7 +46,7 @@ public:
     std::optional<nlohmann::json> call(const std::string& path, const nlohmann::json& arguments);
 
     void emit(const std::string& module, const std::string& event, const nlohmann::json& body);
-    void settle(std::uint64_t promiseId, bool resolved, const nlohmann::json& value, const std::string& code,
+    void settle(std::uint64_t promiseId, bool resolved, nlohmann::json value, const std::string& code,
                 const std::string& message, const std::optional<fnd::Error>& error);
     void fireTimer(std::uint64_t timerId);
     void reportUncaught(JSValueRef thrown, const std::string& prefix = {});
@@ -78,6 +79,8 @@ private:
     class BlobStore* blobStore() const;
     Failure failureFrom(JSValueRef thrown) const;
     JSObjectRef makeTypeError(const std::string& message) const;
+    // The text of a ScriptValue::base64Text value.
+    JSValueRef makeBase64Text(std::string prefix, std::vector<std::uint8_t> bytes);
 
     Bridge& m_bridge;
     const Bridge::Generation m_generation;
@@ -85,6 +88,8 @@ private:
     JSContextGroupRef m_group = nullptr;
     JSGlobalContextRef m_ctx = nullptr;
     JSObjectRef m_emit = nullptr; // the prelude's event dispatch, kept from collection
+    // (prefix, bytes) => prefix + the engine's Base64 of the bytes; null when the engine has no encoder.
+    JSObjectRef m_base64Text = nullptr;
     std::map<std::uint64_t, Timer> m_timers;
     std::uint64_t m_nextTimerId = 1;
     std::map<std::uint64_t, PendingPromise> m_promises;

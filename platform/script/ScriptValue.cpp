@@ -140,6 +140,31 @@ JSValueRef ScriptValue::fromJson(JSContextRef ctx, const nlohmann::json& value) 
     }
 }
 
+namespace {
+// Binary values come only from native code (JSON text has none), so this form cannot be script data.
+constexpr std::uint64_t base64TextSubtype = 0x6236; // "b6"
+} // namespace
+
+nlohmann::json ScriptValue::base64Text(std::string prefix, std::vector<std::uint8_t> bytes) {
+    return {{"prefix", std::move(prefix)},
+            {"base64", nlohmann::json::binary(std::move(bytes), base64TextSubtype)}};
+}
+
+std::optional<std::pair<std::string, std::vector<std::uint8_t>>>
+ScriptValue::takeBase64Text(nlohmann::json& value) {
+    if (!value.is_object() || value.size() != 2)
+        return std::nullopt;
+    auto prefix = value.find("prefix");
+    auto bytes = value.find("base64");
+    if (prefix == value.end() || !prefix->is_string() || bytes == value.end() || !bytes->is_binary() ||
+        !bytes->get_binary().has_subtype() || bytes->get_binary().subtype() != base64TextSubtype)
+        return std::nullopt;
+    std::pair<std::string, std::vector<std::uint8_t>> taken{std::move(prefix->get_ref<std::string&>()),
+                                                            std::move(bytes->get_binary())};
+    value = nullptr;
+    return taken;
+}
+
 JSValueRef ScriptValue::property(JSContextRef ctx, JSObjectRef object, const char* name) {
     JSStringRef key = JSStringCreateWithUTF8CString(name);
     JSValueRef value = JSObjectGetProperty(ctx, object, key, nullptr);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace js {
 
@@ -23,6 +25,16 @@ public:
     // undefined and null give null; absent when the value has no JSON form (a cycle, a function).
     static std::optional<nlohmann::json> toJson(JSContextRef ctx, JSValueRef value);
     static JSValueRef fromJson(JSContextRef ctx, const nlohmann::json& value);
+
+    // A value the scripts receive as the text `prefix` followed by the Base64 of `bytes` (standard
+    // alphabet, padded, no line breaks): for large answers such as a file's data URL. The bytes travel
+    // as they are, and the script thread makes the text with the engine's own encoder, so no native
+    // copy of the text is made. Any thread.
+    static nlohmann::json base64Text(std::string prefix, std::vector<std::uint8_t> bytes);
+    // Takes the prefix and the bytes out of such a value; absent (and the value untouched) for any
+    // other. Any thread.
+    static std::optional<std::pair<std::string, std::vector<std::uint8_t>>>
+    takeBase64Text(nlohmann::json& value);
 
     static JSValueRef property(JSContextRef ctx, JSObjectRef object, const char* name);
     static void setProperty(JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef value,

@@ -1,5 +1,6 @@
 #include "tests/platform/script/ScriptFixture.h"
 
+#include "platform/foundation/Base64.h"
 #include "platform/log/LogStore.h"
 
 using testmodules::Journal;
@@ -54,6 +55,30 @@ TEST_F(ScriptTest, ArgumentsAreConvertedByTheirDeclaredTypes) {
     EXPECT_TRUE(run("NativeModules.TestModule.types('a', 1, false, {}, [], 'given').then("
                     "v => console.log('maybe ' + v.maybe))",
                     "maybe given"));
+}
+
+TEST_F(ScriptTest, Base64TextAnswersAreThePrefixAndTheStandardEncoding) {
+    start(bundle("hello.js"));
+    ASSERT_TRUE(settled());
+    // A bundle that brings its own encoder changes nothing: the host took the engine's before.
+    EXPECT_TRUE(
+        run("Uint8Array.prototype.toBase64 = function () { return 'theirs'; }; console.log('replaced')",
+            "replaced"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "data:,"}, {"f", "p:"},     {"fo", "p:"},     {"foo", "p:"},
+        {"foob", ""},   {"fooba", "p:"}, {"foobar", "p:"}, {"h\u00e9llo \u20ac", "x"},
+    };
+    int i = 0;
+    for (const auto& [text, prefix] : cases) {
+        const std::string tag = "b64 " + std::to_string(i++);
+        EXPECT_TRUE(
+            run("NativeModules.TestModule.base64Of('" + text + "', '" + prefix +
+                    "').then(v => console.log('" + tag + " ' + typeof v + ' [' + v + ']'))",
+                tag + " string [" + prefix +
+                    fnd::Base64::encode(*nlohmann::json::parse("\"" + text + "\"").get_ptr<std::string*>()) +
+                    "]"))
+            << text;
+    }
 }
 
 TEST_F(ScriptTest, WrongArgumentsAreRefusedBeforeTheMethodRuns) {

@@ -1,6 +1,7 @@
 #include "tests/platform/script/TestModules.h"
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/script/ScriptValue.h"
 
 #include <condition_variable>
 
@@ -44,6 +45,10 @@ const bool registered = [] {
             exportMethod("add", "addNumber:(number)a to:(number)b", &TestModule::add, true),
             exportMethod("", "never:(resolve)resolve rejecter:(reject)reject", &TestModule::never),
             exportMethod("", "hold", &TestModule::hold),
+            exportMethod("",
+                         "base64Of:(text)text prefix:(text)prefix resolver:(resolve)resolve "
+                         "rejecter:(reject)reject",
+                         &TestModule::base64Of),
         },
         false});
     ok = ok && ModuleRegistry::registerModule(ModuleClass{
@@ -142,6 +147,11 @@ void Gate::wait() {
 void TestModule::hold() {
     Journal::add("holding");
     Gate::wait();
+}
+
+void TestModule::base64Of(const std::string& text, const std::string& prefix, PromiseResolve resolve,
+                          PromiseReject) {
+    resolve(ScriptValue::base64Text(prefix, std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 void TestModule::never(PromiseResolve, PromiseReject) {

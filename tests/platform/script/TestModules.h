@@ -42,6 +42,9 @@ public:
     double add(double a, double b);
     void never(js::PromiseResolve resolve, js::PromiseReject reject);
     void hold();
+    // Resolves with prefix + the Base64 of the text's bytes, as a ScriptValue::base64Text.
+    void base64Of(const std::string& text, const std::string& prefix, js::PromiseResolve resolve,
+                  js::PromiseReject reject);
 };
 
 // Asks for main-queue setup and records where it was made.
