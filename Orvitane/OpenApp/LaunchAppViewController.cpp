@@ -119,6 +119,16 @@ bool LaunchAppViewController::respondsTo(QRViewDelegate::Method method) const {
            method == QRViewDelegate::Method::qrScanningFailed;
 }
 
+std::optional<std::string> LaunchAppViewController::urlFromQrPayload(const std::string& text) {
+    const auto payload = nlohmann::json::parse(text, nullptr, false);
+    if (payload.is_discarded() || !payload.is_object())
+        return std::nullopt;
+    const auto url = payload.find("url");
+    if (url == payload.end() || !url->is_string())
+        return std::nullopt;
+    return url->get<std::string>();
+}
+
 void LaunchAppViewController::qrScanningSucceeded(const std::optional<std::string>& code) {
     if (m_uiState == State::loading)
         return;
@@ -127,13 +137,12 @@ void LaunchAppViewController::qrScanningSucceeded(const std::optional<std::strin
         setUiState(State::invalidQRCode);
         return;
     }
-    const auto payload = nlohmann::json::parse(*code, nullptr, false);
-    if (payload.is_discarded() || !payload.is_object() || !payload.contains("url") ||
-        !payload["url"].is_string()) {
+    const auto found = urlFromQrPayload(*code);
+    if (!found) {
         setUiState(State::invalidQRCode);
         return;
     }
-    const std::string url = payload["url"].get<std::string>();
+    const std::string url = *found;
     validateBrovakUrl(url, [self = self(), url](bool isValid) {
         if (isValid && AppUrl::isValid(url))
             self->launchApp(url);

@@ -42,6 +42,10 @@ public:
     // Lets storyboards make the class "LaunchAppViewController" by name, with its outlets and actions.
     static void registerClass();
 
+    // The app's address in a scanned code's text: a JSON object whose member "url" is a text; other
+    // members are ignored. None for any other text.
+    static std::optional<std::string> urlFromQrPayload(const std::string& text);
+
     // Storyboard outlets; a missing one ends the program when it is first used.
     std::weak_ptr<ui::Switch> developerModeSwitch;
     std::weak_ptr<ui::TextField> urlField;
