@@ -32,6 +32,17 @@ protected:
         });
         outcome.validateReturned = true;
     }
+    // Moves the clock by the request time-out until the task has ended: the transport may still note a
+    // byte it received after the first move, which starts its wait anew.
+    bool timeOut(fnd::UrlSessionDataTask& task) {
+        auto completed = [&] { return task.state() == fnd::UrlSessionTaskState::completed; };
+        for (int i = 0; i < 50 && !completed(); ++i) {
+            advance(0.2);
+            pumpUntil(completed, 0.1);
+        }
+        return completed();
+    }
+
     bool pumpUntilReported(const Outcome& outcome) {
         return pumpUntil([&] { return !outcome.results.empty(); });
     }
@@ -140,8 +151,7 @@ TEST_F(URLValidatorTest, EndOfTaskAfterTheHeadReportsNothing) {
     auto task = session->dataTask(*fnd::Url::fromString(server.url("/ok")));
     task->resume();
     ASSERT_TRUE(pumpUntil([&] { return !results.empty(); }));
-    advance(0.2);
-    ASSERT_TRUE(pumpUntil([&] { return task->state() == fnd::UrlSessionTaskState::completed; }));
+    ASSERT_TRUE(timeOut(*task));
     pump();
     EXPECT_EQ(results, std::vector<bool>{true});
     ASSERT_TRUE(task->error());
@@ -159,8 +169,7 @@ TEST_F(URLValidatorTest, ResponseThatIsNotHttpIsInvalidWhenTheTaskEnds) {
     task->resume();
     // The head is left unanswered, so the task ends at its time-out.
     ASSERT_TRUE(pumpUntil([&] { return task->response().has_value(); }));
-    advance(0.2);
-    ASSERT_TRUE(pumpUntil([&] { return task->state() == fnd::UrlSessionTaskState::completed; }));
+    ASSERT_TRUE(timeOut(*task));
     pump();
     ASSERT_TRUE(task->response());
     EXPECT_FALSE(task->response()->isHttp);
