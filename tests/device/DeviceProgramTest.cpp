@@ -1,3 +1,4 @@
+#include "tests/device/DeviceRunner.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/QrPicture.h"
 #include "tests/support/TempContainer.h"
@@ -9,21 +10,7 @@
 
 namespace {
 
-// Runs the device program on a command file and answers what it printed (both streams).
-std::string runDevice(const support::TempContainer& container, const std::string& commands, int& status) {
-    auto file = container.root() + "/commands.txt";
-    support::TempContainer::write(file, commands);
-    std::string command = std::string(ORVI_DEVICE_PROGRAM) + " --home '" + container.home() +
-                          "' --commands '" + file + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        status = ::pclose(pipe);
-    }
-    return out;
-}
+using support::runDevice;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "tests/device/DeviceRunner.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,7 @@
 
 namespace {
 
-// Runs the device program with extra options on a command file; answers what it printed.
-std::string runDevice(const support::TempContainer& container, const std::string& options,
-                      const std::string& commands, int& status) {
-    auto file = container.root() + "/commands.txt";
-    support::TempContainer::write(file, commands);
-    std::string command = std::string(ORVI_DEVICE_PROGRAM) + " --home '" + container.home() + "' " + options +
-                          " --commands '" + file + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        status = ::pclose(pipe);
-    }
-    return out;
-}
+using support::runDevice;
 
 // The pixel size a PNG file's header gives, or (0, 0).
 std::pair<int, int> pngSize(const std::string& path) {
