@@ -29,7 +29,7 @@ function(orvi_tests)
         list(APPEND sources ${s})
     endforeach()
     add_executable(${ARG_NAME} ${sources})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock orvi_test_main)
     target_compile_definitions(${ARG_NAME} PRIVATE ORVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                ORVI_RESOURCES_DIR="${ORVI_RESOURCES_DIR}")
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${ARG_NAME})

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -90,6 +91,49 @@ void RunLoop::wakeAll()
         { std::lock_guard l(loop->m_mutex); }
         loop->m_wake.notify_all();
     }
+}
+
+bool RunLoop::settleAll(Duration realLimit)
+{
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(realLimit);
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable done;
+        int count = 0;
+    };
+    // A loop's last task may hand work to another loop (a context ending on the teardown queue): a few
+    // rounds let such chains run out.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::shared_ptr<RunLoop>> loops;
+        {
+            std::lock_guard lock(registryMutex());
+            for (auto* loop : registry())
+                if (!loop->m_isMain && !loop->isCurrent())
+                    if (auto alive = loop->weak_from_this().lock()) // not one already being destroyed
+                        loops.push_back(std::move(alive));
+        }
+        auto pending = std::make_shared<Pending>();
+        for (const auto& loop : loops) {
+            std::lock_guard lock(loop->m_mutex);
+            if (loop->m_stopped)
+                continue;
+            {
+                std::lock_guard count(pending->mutex);
+                ++pending->count;
+            }
+            loop->m_tasks.push_back([pending] {
+                std::lock_guard lock(pending->mutex);
+                --pending->count;
+                pending->done.notify_all();
+            });
+            loop->m_wake.notify_all();
+        }
+        std::unique_lock lock(pending->mutex);
+        if (!pending->done.wait_until(lock, deadline, [&] { return pending->count == 0; }))
+            return false;
+    }
+    return true;
 }
 
 void RunLoop::post(Task task)

@@ -55,6 +55,10 @@ public:
 
     // Wakes every loop to look at the clock again (the clock moved).
     static void wakeAll();
+    // Lets every spawned loop finish the tasks it has been given, for at most `realLimit` of wall time,
+    // so that no loop thread is at work while the process exits and its static objects go. Answers
+    // whether they all settled.
+    static bool settleAll(Duration realLimit);
 
 private:
     explicit RunLoop(std::string name);

@@ -2,8 +2,9 @@
 
 namespace js {
 
-const std::string& scriptPrelude() {
-    static const std::string source = R"JS((function (host, config) {
+std::string_view scriptPrelude() {
+    // A literal, never destroyed: a script thread may still be setting up a context while the process exits.
+    static constexpr std::string_view source = R"JS((function (host, config) {
 'use strict';
 const g = globalThis;
 

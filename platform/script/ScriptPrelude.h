@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace js {
 
 // The script side of the host, run in every fresh context before the bundle: a function of (host,
 // config) that installs the globals and answers {emit}. `host` holds the native entry points;
 // `config` lists the modules ({name, constants, methods: [{name, kind}]}).
-const std::string& scriptPrelude();
+std::string_view scriptPrelude();
 
 } // namespace js

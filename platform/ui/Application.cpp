@@ -81,6 +81,7 @@ void Application::terminate(int status) {
         m_terminateHook(status);
         return;
     }
+    fnd::RunLoop::settleAll(std::chrono::seconds(5));
     std::fflush(nullptr);
     std::exit(status);
 }

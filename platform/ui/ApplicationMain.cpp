@@ -48,6 +48,7 @@ void applicationMain(int argc, char** argv, const std::string& delegateClassName
     launchApplication(delegateClassName, *fnd::Bundle::main());
     fnd::RunLoop::main()->run();
     Application::shared()->willTerminate();
+    fnd::RunLoop::settleAll(std::chrono::seconds(5));
     std::exit(0);
 }
 

@@ -191,3 +191,36 @@ TEST_F(DispatchTest, EveryNewQueueRunsItsFirstWork)
     }
     EXPECT_TRUE(pumpUntil([&] { return ran.load() == queues; }, 30));
 }
+
+// Before the process exits it lets the loop threads finish their work, including work one loop hands
+// to another, and gives up at its limit on a loop that never finishes.
+TEST(RunLoopSettle, EveryLoopFinishesItsWorkOrTheWaitEndsAtItsLimit)
+{
+    auto first = RunLoop::spawn("test.settle.1");
+    auto second = RunLoop::spawn("test.settle.2");
+    auto stopped = RunLoop::spawn("test.settle.3");
+    stopped->stop();
+    std::atomic<bool> handedOn{false};
+    first->post([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        second->post([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            handedOn = true;
+        });
+    });
+    EXPECT_TRUE(RunLoop::settleAll(seconds(10)));
+    EXPECT_TRUE(handedOn);
+
+    std::atomic<bool> release{false};
+    first->post([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RunLoop::settleAll(seconds(0.3)));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    release = true;
+    EXPECT_TRUE(RunLoop::settleAll(seconds(10)));
+    first->stop();
+    second->stop();
+}
