@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <set>
 #include <vector>
 #include <sys/prctl.h>
@@ -10,6 +11,11 @@ namespace fnd {
 
 namespace {
 thread_local std::weak_ptr<RunLoop> t_current;
+
+// The allocator gives each thread an arena of its own at its first allocation, and the engine's helper
+// threads start allocating late, so without a cap the process's memory keeps climbing long after start
+// for no gain: the loop threads mostly wait. Set before any loop thread runs.
+[[maybe_unused]] const bool g_arenasCapped = mallopt(M_ARENA_MAX, 8) == 1;
 
 // Process-lifetime and never destroyed: loop threads may still end while the process exits.
 std::mutex& registryMutex()

@@ -1,5 +1,7 @@
 #include "platform/script/Bridge.h"
 
+#include <malloc.h>
+
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UrlSession.h"
@@ -427,7 +429,12 @@ void Bridge::tearDown(bool endContextAside) {
     if (!m_teardownQueue)
         m_teardownQueue = fnd::DispatchQueue::create("js.script.teardown");
     m_teardownQueue->async(
-        [context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable { context.reset(); });
+        [context = std::shared_ptr<ScriptContext>(std::move(m_context))]() mutable {
+            context.reset();
+            // The old heap (a large bundle's is hundreds of megabytes) goes back to the system now,
+            // not whenever the allocator would.
+            malloc_trim(0);
+        });
 }
 
 void Bridge::afterBundle(std::function<void(Bridge&, ScriptContext&)> work) {

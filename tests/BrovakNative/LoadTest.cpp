@@ -123,8 +123,9 @@ TEST_F(LoadTest, AHundredReloadsInARowKeepMemoryFlat) {
     bridge.reset();
     AppRunner::instance()->stop();
     pump();
-    // Old contexts end on a thread of their own, whose allocator arena fills over the first few dozen
-    // reloads and then stays (flat to 400 reloads when tried): the first ten are its warm-up, not a leak.
+    // The engine's helper threads join over the first few dozen reloads, each with its allocations, and
+    // then memory stays (flat to 400 reloads when tried): the trend is judged from the 50th, and the
+    // figure from the 10th is shown with it.
     auto afterHundred = residentBytes();
     std::printf("100 reloads: resident memory %.1f MiB after 10 (%.3f x at 100, warm-up included)\n",
                 afterTen / 1048576, afterHundred / afterTen);
