@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
 
     const std::string cpus = bench::pinCpus();
     const std::size_t size = 10 * 1024 * 1024;
-    const int reloads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int reloads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::string source = bench::makeBundle(size, bench::markStatement, appTail);
     support::LoopbackServer server;
     // Plain bytes, as in the load benchmark: compressed for one side only would not compare.
