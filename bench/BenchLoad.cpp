@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <sched.h>
 
 namespace bench {
 
@@ -32,11 +33,17 @@ std::atomic<long long>& markNs() {
     return mark;
 }
 
+std::atomic<int>& markCpu() {
+    static std::atomic<int> cpu{-1};
+    return cpu;
+}
+
 namespace {
 
 class BenchProbe : public js::NativeModule {
 public:
     double mark() {
+        markCpu() = sched_getcpu();
         markNs() = nowNs();
         return 0;
     }
@@ -49,6 +56,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 JSValueRef markFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, std::size_t, const JSValueRef[],
                         JSValueRef*) {
+    markCpu() = sched_getcpu();
     markNs() = nowNs();
     return JSValueMakeUndefined(ctx);
 }

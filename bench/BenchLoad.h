@@ -15,6 +15,8 @@ double msSince(long long fromNs, std::chrono::steady_clock::time_point t);
 
 // Set by the bundle's first statement, NativeModules.BenchProbe.mark(), on either side.
 std::atomic<long long>& markNs();
+// The CPU the first statement ran on: the CPUs of a pinned set may run at different speeds.
+std::atomic<int>& markCpu();
 inline const char* const markStatement = "NativeModules.BenchProbe.mark();\n";
 
 // Registers the "BenchProbe" native module for the bridge's side.

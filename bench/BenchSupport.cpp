@@ -174,6 +174,22 @@ void printRatios(const std::vector<double>& a, const std::vector<double>& b, dou
                 ofMedians);
 }
 
+void printCpus(const std::vector<double>& cpuA, const std::vector<double>& cpuB, const std::vector<double>& a,
+               const std::vector<double>& b) {
+    std::string sides;
+    std::vector<double> sameA, sameB;
+    for (std::size_t i = 0; i < std::min({cpuA.size(), cpuB.size(), a.size(), b.size()}); ++i) {
+        sides +=
+            " " + std::to_string(static_cast<int>(cpuA[i])) + "/" + std::to_string(static_cast<int>(cpuB[i]));
+        if (cpuA[i] == cpuB[i]) {
+            sameA.push_back(a[i]);
+            sameB.push_back(b[i]);
+        }
+    }
+    std::printf("  first statement's CPU, pair by pair:%s; pair ratio median of the %zu on one CPU: %.3f\n",
+                sides.c_str(), sameA.size(), sameA.empty() ? 0.0 : pairRatioMedian(sameA, sameB));
+}
+
 std::string makeBundle(std::size_t bytes, const std::string& head, const std::string& tail) {
     std::string source = head;
     source.reserve(bytes + tail.size() + 256);

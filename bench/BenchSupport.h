@@ -38,12 +38,17 @@ double median(std::vector<double> v);
 double pairRatioMedian(const std::vector<double>& a, const std::vector<double>& b);
 std::vector<double> column(const std::vector<Row>& rows, std::size_t i);
 
-// "  name   min median max", aligned under header().
+// A heading with the columns min, median and max, and one line of them for a side.
 void printHeader(const std::string& what);
 void printSide(const std::string& name, const std::vector<double>& v);
 // The pair ratio (the figure to judge by) against its goal, with the spread of the pairs and the
 // ratio of the medians.
 void printRatios(const std::vector<double>& a, const std::vector<double>& b, double goal);
+
+// The CPU each pair's first statement ran on, side by side, and the pair ratio of the pairs whose two
+// sides ran on the same CPU.
+void printCpus(const std::vector<double>& cpuA, const std::vector<double>& cpuB, const std::vector<double>& a,
+               const std::vector<double>& b);
 
 // Plain code of about `bytes`, first `head` (the statement the measurement ends at), last `tail`.
 std::string makeBundle(std::size_t bytes, const std::string& head, const std::string& tail);

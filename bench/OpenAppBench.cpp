@@ -79,15 +79,15 @@ private:
         bench::fail("launcher: the bundle did not run");
     const long long mark = bench::markNs();
     // Total, then the host's load from the start: address asked (probe, store, push and host start
-    // done), context ready, fetched, on the script thread, source made.
+    // done), context ready, fetched, on the script thread, source made; last the first statement's CPU.
     auto bridge = AppRunner::instance()->getBridge();
     if (!bridge)
         bench::fail("launcher: no bridge");
     auto times = bridge->loadTimes();
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", bench::msBetween(start, mark),
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %d\n", bench::msBetween(start, mark),
                 bench::msSince(start, times.started), bench::msSince(start, times.contextReady),
                 bench::msSince(start, times.fetched), bench::msSince(start, times.received),
-                bench::msSince(start, times.sourceReady));
+                bench::msSince(start, times.sourceReady), bench::markCpu().load());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -102,10 +102,11 @@ void runBaseline(const std::string& baseUrl) {
         bench::fail("baseline: fetch failed");
     const long long fetched = bench::nowNs();
     auto run = bench::evaluateInBareContext(body, true);
-    // Total, then: probed, fetched, context ready, source made.
-    std::printf("%.3f %.3f %.3f %.3f %.3f\n", bench::msBetween(start, bench::markNs()),
+    // Total, then: probed, fetched, context ready, source made; last the first statement's CPU.
+    std::printf("%.3f %.3f %.3f %.3f %.3f %d\n", bench::msBetween(start, bench::markNs()),
                 bench::msBetween(start, probed), bench::msBetween(start, fetched),
-                bench::msBetween(start, run.contextReadyNs), bench::msBetween(start, run.sourceReadyNs));
+                bench::msBetween(start, run.contextReadyNs), bench::msBetween(start, run.sourceReadyNs),
+                bench::markCpu().load());
 }
 
 } // namespace
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     bench::printSide("launcher", launcherTimes);
     bench::printSide("libcurl probe + bundle + bare context", baseTimes);
     bench::printRatios(launcherTimes, baseTimes, 1.15);
+    bench::printCpus(bench::column(launchers, 6), bench::column(bases, 5), launcherTimes, baseTimes);
     std::printf("stages, ms from the start (min median max):\n");
     const char* launcherStages[] = {"address asked", "context ready", "fetched", "on script thread",
                                     "source made"};

@@ -63,7 +63,8 @@ double settle(const std::shared_ptr<fnd::RunLoop>& main) {
 
 // Starts the app through the host and answers "ready" once its first load has run; then, for every
 // "reload" line on its input, reloads it and answers one row: the time to the first statement, the
-// steps of the bridge's load from the call, and the time it then took to become quiet. Ends at "quit"
+// steps of the bridge's load from the call, the time it then took to become quiet, and the first
+// statement's CPU. Ends at "quit"
 // or at the end of its input.
 [[noreturn]] void serveReloads(const std::string& url) {
     bench::registerBenchProbe();
@@ -111,10 +112,10 @@ double settle(const std::shared_ptr<fnd::RunLoop>& main) {
             bench::fail("reload: the bundle did not finish");
         auto times = runner->getBridge()->loadTimes();
         const double quiet = settle(main);
-        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", bench::msBetween(start, mark),
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %d\n", bench::msBetween(start, mark),
                     bench::msSince(start, times.started), bench::msSince(start, times.contextReady),
                     bench::msSince(start, times.fetched), bench::msSince(start, times.received),
-                    bench::msSince(start, times.sourceReady), quiet);
+                    bench::msSince(start, times.sourceReady), quiet, bench::markCpu().load());
         std::fflush(stdout);
     }
     // The process ends here; tearing the app down is not what is measured.
@@ -135,7 +136,8 @@ void runBaseline(const std::string& url) {
     const long long fetched = bench::nowNs();
     // The rest of the bundle needs the registry of the host's prelude; its first statement does not.
     bench::evaluateInBareContext(body, false);
-    std::printf("%.3f %.3f\n", bench::msBetween(start, fetched), bench::msBetween(fetched, bench::markNs()));
+    std::printf("%.3f %.3f %d\n", bench::msBetween(start, fetched),
+                bench::msBetween(fetched, bench::markNs()), bench::markCpu().load());
 }
 
 } // namespace
@@ -208,6 +210,7 @@ int main(int argc, char** argv) {
         bench::printSide("fresh bare context alone", evaluate);
         std::printf("  to the %s + bare context:\n", http ? "fetch" : "read");
         bench::printRatios(reload, withFetch, 1.05);
+        bench::printCpus(bench::column(rows, 7), bench::column(bases, 2), reload, withFetch);
         std::printf("  to the bare context alone: pair ratio median %.3f\n",
                     bench::pairRatioMedian(reload, evaluate));
         std::printf("  reload steps, ms from the call (min median max):\n");

@@ -45,11 +45,12 @@ private:
     // Let the bundle finish, so that the peak covers the whole load.
     fnd::RunLoop::main()->runUntil([&] { return bridge->loadCount() > 0; }, std::chrono::seconds(120));
     auto times = bridge->loadTimes();
-    // Total, then the stages: address asked, context ready, fetched, on the script thread, source made.
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", bench::msBetween(start, mark),
+    // Total, then the stages: address asked, context ready, fetched, on the script thread, source made;
+    // last the CPU of the first statement.
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %d\n", bench::msBetween(start, mark),
                 bench::msSince(start, times.started), bench::msSince(start, times.contextReady),
                 bench::msSince(start, times.fetched), bench::msSince(start, times.received),
-                bench::msSince(start, times.sourceReady));
+                bench::msSince(start, times.sourceReady), bench::markCpu().load());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -62,9 +63,9 @@ void runBaseline(const std::string& url) {
     const long long fetched = bench::nowNs();
     auto run = bench::evaluateInBareContext(body, true);
     // Total, then the stages in the order of the bridge's: fetched, context ready, source made.
-    std::printf("%.3f %.3f %.3f %.3f\n", bench::msBetween(start, bench::markNs()),
+    std::printf("%.3f %.3f %.3f %.3f %d\n", bench::msBetween(start, bench::markNs()),
                 bench::msBetween(start, fetched), bench::msBetween(start, run.contextReadyNs),
-                bench::msBetween(start, run.sourceReadyNs));
+                bench::msBetween(start, run.sourceReadyNs), bench::markCpu().load());
 }
 
 } // namespace
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     bench::printSide("bridge", bridgeTimes);
     bench::printSide("libcurl + bare context", baseTimes);
     bench::printRatios(bridgeTimes, baseTimes, 1.05);
+    bench::printCpus(bench::column(bridgeRows, 6), bench::column(baseRows, 4), bridgeTimes, baseTimes);
     std::printf("stages, ms from the start (min median max):\n");
     const char* bridgeStages[] = {"address asked", "context ready", "fetched", "on script thread",
                                   "source made"};
