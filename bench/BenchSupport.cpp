@@ -79,8 +79,21 @@ std::string pinCpus() {
         CPU_SET(c, &set);
     if (sched_setaffinity(0, sizeof set, &set) != 0)
         fail("cannot pin to CPUs " + joined(cpus));
+    setenv("ORVI_BENCH_PINNED", joined(cpus).c_str(), 1);
     return "cpus: pinned to " + joined(cpus) + (setting.empty() ? " (the two highest allowed; " : " (") +
            "ORVI_BENCH_CPUS=\"6,7\" or \"all\" sets it); children inherit it";
+}
+
+void rejoinCpus() {
+    const char* pinned = std::getenv("ORVI_BENCH_PINNED");
+    if (!pinned)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : parseCpus(pinned))
+        CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        fail(std::string("cannot pin to CPUs ") + pinned);
 }
 
 std::string selfPath() {
@@ -103,8 +116,22 @@ Row parseRow(const std::string& line) {
     return row;
 }
 
-ChildRun runChild(const std::string& program, const std::vector<std::string>& args) {
+ChildRun runChild(const std::string& program, const std::vector<std::string>& args, int startCpu) {
+    // The calling thread's mask is what the child inherits; it is put back at once.
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    const bool moved = startCpu >= 0 && startCpu < CPU_SETSIZE && std::getenv("ORVI_BENCH_PINNED") &&
+                       sched_getaffinity(0, sizeof before, &before) == 0 && CPU_ISSET(startCpu, &before);
+    if (moved) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(startCpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            fail("cannot move to CPU " + std::to_string(startCpu));
+    }
     ChildProcess child(program, args);
+    if (moved && sched_setaffinity(0, sizeof before, &before) != 0)
+        fail("cannot take the CPU set back");
     ChildRun run;
     std::stringstream out(child.readToEnd());
     for (std::string line; std::getline(out, line);)

@@ -14,6 +14,9 @@ namespace bench {
 // comparison run on the same CPUs: ORVI_BENCH_CPUS ("6,7", "4-5", or "all" for no pinning), else the
 // two highest-numbered CPUs this process may use. Answers a line saying which were used.
 std::string pinCpus();
+// A child started on one CPU of the set (see runChild) takes the whole set back, and its first thread
+// stays where it started unless the scheduler moves it.
+void rejoinCpus();
 
 // This program's own path, to start it again as a child.
 std::string selfPath();
@@ -24,8 +27,10 @@ struct ChildRun {
     double peakMiB = 0;
     double ms = 0; // from its start to its end
 };
-// Runs `program` with `args` to its end; a failed run ends the benchmark.
-ChildRun runChild(const std::string& program, const std::vector<std::string>& args);
+// Runs `program` with `args` to its end; a failed run ends the benchmark. With `startCpu`, the child
+// starts on that CPU alone (then calls rejoinCpus()): the second side of a pair then starts where the
+// first one's main work ran, as the CPUs of the set may run at different speeds.
+ChildRun runChild(const std::string& program, const std::vector<std::string>& args, int startCpu = -1);
 Row parseRow(const std::string& line);
 
 struct Spread {

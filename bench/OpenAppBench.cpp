@@ -93,6 +93,7 @@ private:
 }
 
 void runBaseline(const std::string& baseUrl) {
+    bench::rejoinCpus();
     const long long start = bench::nowNs();
     std::string probe, body;
     if (bench::httpGet(baseUrl + "/components.json", probe) != 200)
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
     std::vector<bench::Row> launchers, bases;
     for (int i = 0; i < rounds; ++i) {
         launchers.push_back(bench::runChild(self, {"launcher", url}).rows.at(0));
-        bases.push_back(bench::runChild(self, {"baseline", url}).rows.at(0));
+        bases.push_back(
+            bench::runChild(self, {"baseline", url}, static_cast<int>(launchers.back().at(6))).rows.at(0));
     }
     const auto launcherTimes = bench::column(launchers, 0), baseTimes = bench::column(bases, 0);
     bench::printHeader("QR held up to first statement (ms)");

@@ -127,6 +127,7 @@ double settle(const std::shared_ptr<fnd::RunLoop>& main) {
 // its first statement. Prints the fetch and the evaluation (context, source string, run to the first
 // statement), in ms.
 void runBaseline(const std::string& url) {
+    bench::rejoinCpus();
     const long long start = bench::nowNs();
     std::string body;
     if (url.rfind("file://", 0) == 0)
@@ -190,7 +191,9 @@ int main(int argc, char** argv) {
                 if (!line)
                     bench::fail("the reload server ended before its reload " + std::to_string(i + 1));
                 rows.push_back(bench::parseRow(*line));
-                bases.push_back(bench::runChild(self, {"baseline", address}).rows.at(0));
+                bases.push_back(
+                    bench::runChild(self, {"baseline", address}, static_cast<int>(rows.back().at(7)))
+                        .rows.at(0));
             }
             reloader.sendLine("quit");
             reloader.wait();

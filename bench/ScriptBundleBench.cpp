@@ -56,6 +56,7 @@ private:
 }
 
 void runBaseline(const std::string& url) {
+    bench::rejoinCpus();
     const long long start = bench::nowNs();
     std::string body;
     if (bench::httpGet(url, body) != 200)
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     std::vector<bench::ChildRun> bridges, bases;
     for (int i = 0; i < rounds; ++i) {
         bridges.push_back(bench::runChild(self, {"bridge", url}));
-        bases.push_back(bench::runChild(self, {"baseline", url}));
+        bases.push_back(
+            bench::runChild(self, {"baseline", url}, static_cast<int>(bridges.back().rows.at(0).at(6))));
     }
     auto rows = [](const std::vector<bench::ChildRun>& runs) {
         std::vector<bench::Row> out;
