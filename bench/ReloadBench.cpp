@@ -1,10 +1,17 @@
 // The developer's inner loop: the developer menu's Refresh (through the host) of a running 10 MB bundle,
 // from the call to the new bundle's first statement, against a fresh bare engine context evaluating
-// the same source. The bundle comes from the loopback server, as from a packager; the baseline is
-// shown with and without fetching it (libcurl). Each baseline sample runs in a fresh process; the
-// reloads run one after another in one process, each once the bundle before it has run to its end.
+// the same source. The bundle comes from the loopback server, as from a packager, and then from a
+// file; the baseline is shown with and without fetching (libcurl) or reading it.
 //
-//   build/default/bench/bench_reload [reloads]
+// The reloads run in one long-lived process, a server of reloads that this process drives over pipes:
+// it is told "reload", answers with the reload's row, and between two reloads one baseline runs in a
+// fresh process. So reload and baseline alternate in time, on the same pinned CPUs.
+//
+//   ORVI_BENCH_CPUS=6,7 build/default/bench/bench_reload [reloads]
+
+#include "BenchLoad.h"
+#include "BenchSupport.h"
+#include "ChildProcess.h"
 
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/BrovakApp.h"
@@ -14,78 +21,53 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/script/Bridge.h"
-#include "platform/script/ModuleRegistry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <JavaScriptCore/JavaScript.h>
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <spawn.h>
+#include <iostream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-std::atomic<long long> g_markNs{0};
+const std::string appTail =
+    "AppRegistry.registerComponent('App', function () { return function () { return null; }; });\n";
 
-long long nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double msSince(long long startNs, Clock::time_point t) {
-    return (std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() - startNs) /
-           1e6;
-}
-
-// The first statement calls mark(); the rest is plain code of the size of a large app bundle, and at
-// its end the application the host's root view runs.
-std::string makeBundle(std::size_t bytes) {
-    std::string source = "NativeModules.BenchProbe.mark();\n";
-    std::size_t i = 0;
-    while (source.size() < bytes) {
-        source += "function f" + std::to_string(i) + "(a, b) { var s = 'value " + std::to_string(i) +
-                  "'; return a + b * " + std::to_string(i % 97) + " + s.length; }\n";
-        ++i;
+// Runs the main loop until this process is quiet (below a tenth of a CPU over 25 ms): what the last
+// load left running, such as the old context's teardown, does not then run beside the baseline.
+// Answers how long that took.
+double settle(const std::shared_ptr<fnd::RunLoop>& main) {
+    const long long start = bench::nowNs();
+    for (int i = 0; i < 800; ++i) {
+        const double before = processCpuMs();
+        main->runFor(std::chrono::milliseconds(25));
+        if (processCpuMs() - before < 2.5)
+            break;
     }
-    source += "AppRegistry.registerComponent('App', function () { return function () { return null; }; });\n";
-    return source;
+    return bench::msBetween(start, bench::nowNs());
 }
 
-class BenchProbe : public js::NativeModule {
-public:
-    double mark() {
-        g_markNs = nowNs();
-        return 0;
-    }
-};
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::_Exit(2);
-}
-
-// Starts the app through the host, then reloads it `reloads` times. Prints one line per reload: the
-// time to the first statement, then the steps of the bridge's load from the call.
-[[noreturn]] void runReloads(const std::string& url, int reloads) {
-    js::ModuleRegistry::registerModule(
-        js::ModuleClass{"BenchProbe",
-                        [] { return std::make_shared<BenchProbe>(); },
-                        {js::exportMethod("", "mark", &BenchProbe::mark, true)},
-                        false});
+// Starts the app through the host and answers "ready" once its first load has run; then, for every
+// "reload" line on its input, reloads it and answers one row: the time to the first statement, the
+// steps of the bridge's load from the call, the time it then took to become quiet, and the first
+// statement's CPU. Ends at "quit"
+// or at the end of its input.
+[[noreturn]] void serveReloads(const std::string& url) {
+    bench::registerBenchProbe();
     auto root = std::filesystem::temp_directory_path() / ("orvi-reload-" + std::to_string(::getpid()));
     fnd::AppContainer::setHome((root / "home").string());
     fnd::Bundle::setMainBundlePath(ORVI_RESOURCES_DIR);
@@ -111,21 +93,29 @@ public:
             std::chrono::seconds(120));
     };
     if (!loaded(1) || runner->getBridge()->loadCount() < 1)
-        fail("reload: the first load did not finish");
-    for (int i = 0; i < reloads; ++i) {
-        g_markNs = 0;
-        long long start = nowNs();
+        bench::fail("reload: the first load did not finish");
+    settle(main);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int count = 1;
+    for (std::string line; std::getline(std::cin, line) && line != "quit";) {
+        if (line != "reload")
+            bench::fail("reload server: not a command: \"" + line + "\"");
+        bench::markNs() = 0;
+        const long long start = bench::nowNs();
         runner->reload();
-        main->runUntil([&] { return g_markNs.load() != 0; }, std::chrono::seconds(120));
-        if (g_markNs == 0)
-            fail("reload: the bundle did not run");
-        const long long mark = g_markNs;
-        if (!loaded(i + 2))
-            fail("reload: the bundle did not finish");
+        main->runUntil([&] { return bench::markNs().load() != 0; }, std::chrono::seconds(120));
+        if (bench::markNs() == 0)
+            bench::fail("reload: the bundle did not run");
+        const long long mark = bench::markNs();
+        if (!loaded(++count) || runner->getBridge()->loadCount() < count)
+            bench::fail("reload: the bundle did not finish");
         auto times = runner->getBridge()->loadTimes();
-        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", (mark - start) / 1e6, msSince(start, times.started),
-                    msSince(start, times.contextReady), msSince(start, times.fetched),
-                    msSince(start, times.received), msSince(start, times.sourceReady));
+        const double quiet = settle(main);
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %d\n", bench::msBetween(start, mark),
+                    bench::msSince(start, times.started), bench::msSince(start, times.contextReady),
+                    bench::msSince(start, times.fetched), bench::msSince(start, times.received),
+                    bench::msSince(start, times.sourceReady), quiet, bench::markCpu().load());
         std::fflush(stdout);
     }
     // The process ends here; tearing the app down is not what is measured.
@@ -133,206 +123,111 @@ public:
     std::_Exit(0);
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-void fetchWithCurl(const std::string& url, std::string& body) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (rc != CURLE_OK || status != 200)
-        fail("baseline: fetch failed");
-}
-
-JSValueRef markFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, std::size_t, const JSValueRef[],
-                        JSValueRef*) {
-    g_markNs = nowNs();
-    return JSValueMakeUndefined(ctx);
-}
-
 // libcurl fetches the bundle (or it is read from its file), then a fresh bare context evaluates it to
 // its first statement. Prints the fetch and the evaluation (context, source string, run to the first
 // statement), in ms.
 void runBaseline(const std::string& url) {
-    long long start = nowNs();
+    bench::rejoinCpus();
+    const long long start = bench::nowNs();
     std::string body;
-    if (url.rfind("file://", 0) == 0) {
-        std::FILE* f = std::fopen(url.substr(7).c_str(), "rb");
-        if (!f)
-            fail("baseline: no file");
-        char chunk[1 << 16];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-            body.append(chunk, n);
-        std::fclose(f);
-    } else {
-        fetchWithCurl(url, body);
-    }
-    long long fetched = nowNs();
-
-    JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
-    JSObjectRef probe = JSObjectMake(ctx, nullptr, nullptr);
-    JSStringRef markName = JSStringCreateWithUTF8CString("mark");
-    JSObjectSetProperty(ctx, probe, markName, JSObjectMakeFunctionWithCallback(ctx, markName, markFunction),
-                        0, nullptr);
-    JSObjectRef modules = JSObjectMake(ctx, nullptr, nullptr);
-    JSStringRef probeName = JSStringCreateWithUTF8CString("BenchProbe");
-    JSObjectSetProperty(ctx, modules, probeName, probe, 0, nullptr);
-    JSStringRef modulesName = JSStringCreateWithUTF8CString("NativeModules");
-    JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), modulesName, modules, 0, nullptr);
+    if (url.rfind("file://", 0) == 0)
+        body = bench::readFileUrl(url);
+    else if (bench::httpGet(url, body) != 200)
+        bench::fail("baseline: fetch failed");
+    const long long fetched = bench::nowNs();
     // The rest of the bundle needs the registry of the host's prelude; its first statement does not.
-    JSStringRef source = JSStringCreateWithUTF8CString(body.c_str());
-    JSEvaluateScript(ctx, source, nullptr, nullptr, 1, nullptr);
-    if (g_markNs == 0)
-        fail("baseline: the source did not run");
-    std::printf("%.3f %.3f\n", (fetched - start) / 1e6, (g_markNs - fetched) / 1e6);
-}
-
-std::vector<std::vector<double>> runChild(const char* self, const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv{const_cast<char*>(self)};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ) != 0)
-        fail("spawn");
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail("a measuring run failed");
-    std::vector<std::vector<double>> rows;
-    std::size_t pos = 0;
-    while (pos < out.size()) {
-        auto end = out.find('\n', pos);
-        if (end == std::string::npos)
-            end = out.size();
-        std::vector<double> row;
-        const char* p = out.c_str() + pos;
-        for (char* next = nullptr;; p = next) {
-            double v = std::strtod(p, &next);
-            if (next == p || next > out.c_str() + end)
-                break;
-            row.push_back(v);
-        }
-        if (!row.empty())
-            rows.push_back(row);
-        pos = end + 1;
-    }
-    return rows;
-}
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-std::vector<double> column(const std::vector<std::vector<double>>& rows, std::size_t i) {
-    std::vector<double> out;
-    for (const auto& r : rows)
-        out.push_back(i < r.size() ? r[i] : 0);
-    return out;
+    bench::evaluateInBareContext(body, false);
+    std::printf("%.3f %.3f %d\n", bench::msBetween(start, fetched),
+                bench::msBetween(fetched, bench::markNs()), bench::markCpu().load());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "reloads")
-        runReloads(argv[2], std::max(1, std::atoi(argv[3])));
+    if (argc == 3 && std::string(argv[1]) == "serve")
+        serveReloads(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "baseline") {
         runBaseline(argv[2]);
         return 0;
     }
 
+    const std::string cpus = bench::pinCpus();
     const std::size_t size = 10 * 1024 * 1024;
     const int reloads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string source = bench::makeBundle(size, bench::markStatement, appTail);
     support::LoopbackServer server;
     // Plain bytes, as in the load benchmark: compressed for one side only would not compare.
     support::LoopbackAnswer answer;
-    answer.body = makeBundle(size);
+    answer.body = source;
     answer.contentType = "application/octet-stream";
     server.answer("/index.bundle", std::move(answer));
     const std::string url = server.url("/index.bundle");
-    const char* self = "/proc/self/exe";
-    char path[4096] = {};
-    if (readlink(self, path, sizeof path - 1) > 0)
-        self = path;
+    const std::string self = bench::selfPath();
 
     auto dir = std::filesystem::temp_directory_path() / ("orvi-reload-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = (dir / "index.bundle").string();
     {
         std::FILE* f = std::fopen(file.c_str(), "wb");
-        const auto source = makeBundle(size);
-        std::fwrite(source.data(), 1, source.size(), f);
-        std::fclose(f);
+        if (!f || std::fwrite(source.data(), 1, source.size(), f) != source.size() || std::fclose(f) != 0)
+            bench::fail("cannot write " + file);
     }
     const std::string fileUrl = "file://" + file;
 
-    std::printf("bundle: %.1f MB; %d reloads in one process per address; the baselines in fresh processes "
-                "before and after\n",
+    std::printf("%s\n", cpus.c_str());
+    std::printf("bundle: %.1f MB; per address, %d reloads in one process, each followed by a baseline in "
+                "a fresh process\n",
                 size / 1e6, reloads);
+    std::fflush(stdout);
     for (const auto& address : {url, fileUrl}) {
-        // The baselines before and after the reloads' process, so that both see the same machine.
-        std::vector<std::vector<double>> bases;
-        auto baseline = [&] { bases.push_back(runChild(self, {"baseline", address}).at(0)); };
-        for (int i = 0; i < (reloads + 1) / 2; ++i)
-            baseline();
-        auto rows = runChild(self, {"reloads", address, std::to_string(reloads)});
-        for (int i = 0; i < reloads / 2 + 1; ++i)
-            baseline();
+        std::vector<bench::Row> rows, bases;
+        {
+            bench::ChildProcess reloader(self, {"serve", address}, true);
+            if (reloader.readLine() != "ready")
+                bench::fail("the reload server did not start");
+            for (int i = 0; i < reloads; ++i) {
+                reloader.sendLine("reload");
+                auto line = reloader.readLine();
+                if (!line)
+                    bench::fail("the reload server ended before its reload " + std::to_string(i + 1));
+                rows.push_back(bench::parseRow(*line));
+                bases.push_back(
+                    bench::runChild(self, {"baseline", address}, static_cast<int>(rows.back().at(7)))
+                        .rows.at(0));
+            }
+            reloader.sendLine("quit");
+            reloader.wait();
+        }
 
         const bool http = address == url;
-        auto reload = spread(column(rows, 0));
-        auto evaluate = spread(column(bases, 1));
-        std::vector<double> totals;
+        const auto reload = bench::column(rows, 0);
+        const auto evaluate = bench::column(bases, 1);
+        std::vector<double> withFetch;
         for (const auto& b : bases)
-            totals.push_back(b[0] + b[1]);
-        auto withFetch = spread(totals);
+            withFetch.push_back(b.at(0) + b.at(1));
         std::printf("\n%s\n", address.c_str());
-        std::printf("reload to first statement (ms)       min     median  max\n");
-        std::printf("  Refresh through the host        %8.1f %8.1f %8.1f\n", reload.min, reload.median,
-                    reload.max);
-        std::printf("  %s + fresh bare context %8.1f %8.1f %8.1f\n", http ? "libcurl fetch" : "file read    ",
-                    withFetch.min, withFetch.median, withFetch.max);
-        std::printf("  fresh bare context alone        %8.1f %8.1f %8.1f\n", evaluate.min, evaluate.median,
-                    evaluate.max);
-        std::printf("  ratio %.3f to %s + bare context (goal <= 1.05); %.3f to the bare context alone\n",
-                    reload.median / withFetch.median, http ? "fetch" : "read",
-                    reload.median / evaluate.median);
-        std::printf("  reload steps, median ms from the call:");
+        bench::printHeader("reload to first statement (ms)");
+        bench::printSide("Refresh through the host", reload);
+        bench::printSide(http ? "libcurl fetch + fresh bare context" : "file read + fresh bare context",
+                         withFetch);
+        bench::printSide("fresh bare context alone", evaluate);
+        std::printf("  to the %s + bare context:\n", http ? "fetch" : "read");
+        bench::printRatios(reload, withFetch, 1.05);
+        bench::printCpus(bench::column(rows, 7), bench::column(bases, 2), reload, withFetch);
+        std::printf("  to the bare context alone: pair ratio median %.3f\n",
+                    bench::pairRatioMedian(reload, evaluate));
+        std::printf("  reload steps, ms from the call (min median max):\n");
         const char* steps[] = {"address asked", "context ready", "fetched", "on script thread",
                                "source made"};
         for (std::size_t i = 0; i < 5; ++i) {
             if (!http && (i == 2 || i == 3))
                 continue;
-            std::printf(" %s %.1f;", steps[i], spread(column(rows, i + 1)).median);
+            bench::printSide(std::string("  ") + steps[i], bench::column(rows, i + 1));
         }
-        std::printf("\n  baseline steps, median ms: %s %.1f, context + source + run %.1f\n",
-                    http ? "fetch" : "read", spread(column(bases, 0)).median, evaluate.median);
+        bench::printSide("  quiet again after the load", bench::column(rows, 6));
+        std::printf("  baseline steps, ms (min median max):\n");
+        bench::printSide(http ? "  fetch" : "  read", bench::column(bases, 0));
+        bench::printSide("  context + source + run", evaluate);
     }
     std::filesystem::remove_all(dir);
     return 0;

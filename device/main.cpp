@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
             fnd::DispatchQueue::main()->async([&] {
                 bool goOn = console.execute(line);
                 Screenshots::shared().afterCommand(line);
+                // Each answer goes out whole once its command is done, also to a pipe or a file: a
+                // program driving the console waits for it.
+                std::cout << std::flush;
                 done.set_value(goOn);
             });
             more = done.get_future().get();

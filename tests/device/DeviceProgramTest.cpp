@@ -5,8 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -45,6 +54,55 @@ TEST(DeviceProgramTest, OpensAnAppByAddressAndIsSteeredFromTheConsole) {
     // Back to the launcher's window: the first start shows the tutorial.
     EXPECT_NE(out.find("Button #skip_button", out.find("ok: alert close_button")), std::string::npos) << out;
     EXPECT_NE(out.find("error: unknown command \"bogus\""), std::string::npos) << out;
+}
+
+// Each answer comes out once its command is done, not at the end: the command file here is a pipe that
+// gives "quit" only after the answer to "dump" has been read.
+TEST(DeviceProgramTest, AnswersEachCommandOfACommandFileAsItIsDone) {
+    support::TempContainer container;
+    const std::string commands = container.root() + "/commands";
+    ASSERT_EQ(::mkfifo(commands.c_str(), 0600), 0);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string program = ORVI_DEVICE_PROGRAM, home = container.home();
+    char* argv[] = {const_cast<char*>(program.c_str()),  const_cast<char*>("--home"),
+                    const_cast<char*>(home.c_str()),     const_cast<char*>("--commands"),
+                    const_cast<char*>(commands.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    const int in = ::open(commands.c_str(), O_WRONLY);
+    ASSERT_GE(in, 0);
+    ASSERT_EQ(::write(in, "dump\n", 5), 5);
+
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer.find("#tutorial_page_1") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{out[0], POLLIN, 0};
+        if (::poll(&fd, 1, 500) <= 0)
+            continue;
+        char buffer[4096];
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_NE(answer.find("#tutorial_page_1"), std::string::npos) << answer;
+    ASSERT_EQ(::write(in, "quit\n", 5), 5);
+    ::close(in);
+    char buffer[4096];
+    while (::read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(out[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(DeviceProgramTest, TheFirstStartShowsTheTutorialAndTheNextBeginsAtTheStartScreen) {
