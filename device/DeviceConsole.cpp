@@ -10,6 +10,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlTransport.h"
 #include "platform/log/ConsoleLog.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Input.h"
@@ -116,6 +117,17 @@ const char* DeviceConsole::helpText() {
 
 void DeviceConsole::settle(double seconds) {
     fnd::RunLoop::main()->runFor(fnd::seconds(seconds));
+}
+
+void DeviceConsole::settleForLook(double seconds) {
+    auto main = fnd::RunLoop::main();
+    main->runUntilIdle();
+    const auto window = fnd::seconds(seconds);
+    const auto due = main->nextDue();
+    const bool quiet = (!due || *due > fnd::Clock::current()->now() + window) &&
+                       fnd::RunLoop::othersAreQuiet(window) && fnd::detail::UrlTransport::transfersInFlight() == 0;
+    if (!quiet)
+        settle(seconds);
 }
 
 bool DeviceConsole::noAppRunning(const std::string& command) {
@@ -366,11 +378,11 @@ bool DeviceConsole::execute(const std::string& line) {
             m_out << "error: wait-log: the console log did not say " << quoted(text) << " within 30 s\n";
         return true;
     } else if (command == "screenshot") {
-        settle(0.05);
+        settleForLook(0.05);
         Screenshots::shared().command(rest(in), m_out);
         return true;
     } else if (command == "dump") {
-        settle(0.05);
+        settleForLook(0.05);
         m_out << ui::ScreenDump::dump();
         return true;
     } else {

@@ -25,6 +25,10 @@ public:
 
 private:
     void settle(double seconds);
+    // Before a look at the screen: the main loop's ready work runs, then the look waits up to `seconds`
+    // only while something could still change what it shows (a timer due by then, another loop's work,
+    // a transfer under way); with everything quiet it looks at once.
+    void settleForLook(double seconds);
     bool noAppRunning(const std::string& command);
     void camera(const std::string& state);
     void scan(const std::string& argument);

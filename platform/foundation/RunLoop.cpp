@@ -142,6 +142,23 @@ bool RunLoop::settleAll(Duration realLimit)
     return true;
 }
 
+bool RunLoop::othersAreQuiet(Duration window)
+{
+    const auto until = Clock::current()->now() + window;
+    std::lock_guard lock(registryMutex());
+    for (auto* loop : registry()) {
+        if (loop->m_isMain)
+            continue;
+        std::lock_guard l(loop->m_mutex);
+        if (loop->m_stopped)
+            continue;
+        if (loop->m_running || !loop->m_tasks.empty() ||
+            (!loop->m_timers.empty() && loop->m_timers.begin()->first.first <= until))
+            return false;
+    }
+    return true;
+}
+
 void RunLoop::post(Task task)
 {
     // Notified under the lock: once it is released the task may run and drop the last reference to
@@ -213,11 +230,13 @@ bool RunLoop::runOne(std::unique_lock<std::mutex>& lock)
     } else {
         return false;
     }
+    m_running = true;
     lock.unlock();
     if (task)
         task();
     task = nullptr; // captured state is released outside the lock
     lock.lock();
+    m_running = false;
     return true;
 }
 

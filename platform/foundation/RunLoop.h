@@ -59,6 +59,8 @@ public:
     // so that no loop thread is at work while the process exits and its static objects go. Answers
     // whether they all settled.
     static bool settleAll(Duration realLimit);
+    // Whether no spawned loop has work now or a timer due within `window` of the clock's time.
+    static bool othersAreQuiet(Duration window);
 
 private:
     explicit RunLoop(std::string name);
@@ -77,6 +79,7 @@ private:
     std::map<TimerId, TimePoint> m_timerDue;
     TimerId m_nextTimerId = 1;
     bool m_stopped = false;
+    bool m_running = false; // a task of this loop is running now
     std::atomic<std::thread::id> m_threadId{}; // read from any thread by isCurrent()
     std::thread m_thread;
 };

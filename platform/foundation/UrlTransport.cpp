@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -175,7 +176,14 @@ void UrlTransport::post(std::function<void()> command) {
     curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
+namespace {
+std::atomic<int> g_inFlight{0};
+}
+
+int UrlTransport::transfersInFlight() { return g_inFlight.load(); }
+
 void UrlTransport::start(const std::shared_ptr<UrlSessionDataTask>& task) {
+    ++g_inFlight;
     auto transfer = std::make_shared<UrlTransfer>();
     transfer->task = task;
     transfer->clock = Clock::current();
@@ -476,6 +484,7 @@ void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
     if (t.finished)
         return;
     t.finished = true;
+    --g_inFlight;
     std::shared_ptr<UrlTransfer> keep;
     if (t.easy) {
         auto* easy = static_cast<CURL*>(t.easy);

@@ -60,6 +60,8 @@ struct UrlTransfer {
 class UrlTransport {
 public:
     static UrlTransport& instance();
+    // Transfers started and not yet finished, process-wide (any thread; makes no transport).
+    static int transfersInFlight();
 
     // Any thread.
     void start(const std::shared_ptr<UrlSessionDataTask>& task);

@@ -224,3 +224,29 @@ TEST(RunLoopSettle, EveryLoopFinishesItsWorkOrTheWaitEndsAtItsLimit)
     first->stop();
     second->stop();
 }
+
+// A look at the screen waits only while another loop could still post to it: one at work, one with
+// work queued, or one with a timer due within the window.
+TEST_F(DispatchTest, OtherLoopsAreQuietOnlyWithNoWorkAndNoTimerDueSoon)
+{
+    auto loop = RunLoop::spawn("test.quiet");
+    std::atomic<bool> release{false}, running{false};
+    loop->post([&] {
+        running = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(pumpUntil([&] { return running.load(); }));
+    EXPECT_FALSE(RunLoop::othersAreQuiet(seconds(0.05)));
+    release = true;
+    ASSERT_TRUE(RunLoop::settleAll(seconds(10)));
+    EXPECT_TRUE(RunLoop::othersAreQuiet(seconds(0.05)));
+
+    // The test's clock is manual: the timer stays due until the clock moves.
+    auto timer = loop->postAfter(seconds(0.03), [] {});
+    EXPECT_FALSE(RunLoop::othersAreQuiet(seconds(0.05)));
+    EXPECT_TRUE(RunLoop::othersAreQuiet(seconds(0.01)));
+    loop->cancel(timer);
+    EXPECT_TRUE(RunLoop::othersAreQuiet(seconds(0.05)));
+    loop->stop();
+}
