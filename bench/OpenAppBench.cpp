@@ -15,6 +15,7 @@
 #include "Orvitane/LauncherClasses.h"
 #include "Orvitane/OpenApp/LaunchAppViewController.h"
 #include "Orvitane/SwipeBackNavigationController.h"
+#include "device/DeviceApplicationDelegate.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/script/Bridge.h"
@@ -37,16 +38,6 @@ namespace {
 const std::string appTail = "if (typeof AppRegistry !== 'undefined') AppRegistry.registerComponent('App', "
                             "function () { return 'bench app'; });\n";
 
-class WindowKeeper : public ui::ApplicationDelegate {
-public:
-    bool respondsToWindow() const override { return true; }
-    std::shared_ptr<ui::Window> window() const override { return m_window; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { m_window = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> m_window;
-};
-
 // Leaves the process at once afterwards: the host's threads stay up, and tearing them down is not
 // what is measured.
 [[noreturn]] void runLauncher(const std::string& baseUrl) {
@@ -56,7 +47,7 @@ private:
     registerLauncherClasses();
     auto camera = av::CaptureDevice::create();
     av::CaptureDevice::setDefaultVideoDevice(camera);
-    auto delegate = std::make_shared<WindowKeeper>();
+    auto delegate = std::make_shared<DeviceApplicationDelegate>();
     ui::Application::shared()->setDelegate(delegate);
 
     auto screen = ui::Storyboard::named("OpenApp")->instantiateViewController("LaunchApp");

@@ -7,6 +7,7 @@
 #include "Orvitane/OpenApp/BrovakAppViewController.h"
 #include "Orvitane/OpenApp/LaunchAppViewController.h"
 #include "Orvitane/SwipeBackNavigationController.h"
+#include "device/DeviceApplicationDelegate.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/capture/CaptureSession.h"
 #include "platform/log/ConsoleLog.h"
@@ -30,17 +31,6 @@
 namespace openapptest {
 
 using State = LaunchAppViewController::State;
-
-// Keeps the launcher's window, as the application delegate does.
-class WindowKeeper : public ui::ApplicationDelegate {
-public:
-    bool respondsToWindow() const override { return true; }
-    std::shared_ptr<ui::Window> window() const override { return m_window; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { m_window = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> m_window;
-};
 
 inline av::Picture picture(const support::QrPicture& qr) {
     auto p = av::Picture::fromPixels(qr.width(), qr.height(), av::PixelFormat::luminance, qr.pixels());
@@ -151,7 +141,7 @@ protected:
     support::TempContainer container{ORVI_RESOURCES_DIR};
     std::shared_ptr<av::CaptureDevice> camera = av::CaptureDevice::create();
     support::LoopbackServer server;
-    std::shared_ptr<WindowKeeper> appDelegate = std::make_shared<WindowKeeper>();
+    std::shared_ptr<DeviceApplicationDelegate> appDelegate = std::make_shared<DeviceApplicationDelegate>();
     std::shared_ptr<ui::Storyboard> storyboard;
     std::shared_ptr<LaunchAppViewController> screen;
     std::shared_ptr<SwipeBackNavigationController> navigation;
