@@ -24,13 +24,6 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return bridge->errorScreen()->isShowing(); }));
         return bridge;
     }
-    std::shared_ptr<ui::AlertController> shownSheet() {
-        advance(1);
-        auto top = ui::Application::shared()->keyWindow()->rootViewController();
-        while (top && top->presentedViewController())
-            top = top->presentedViewController();
-        return std::dynamic_pointer_cast<ui::AlertController>(top);
-    }
     void cancelMenu() {
         AppRunner::instance()->showAppMenu();
         auto sheet = shownSheet();

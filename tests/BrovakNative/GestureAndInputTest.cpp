@@ -25,12 +25,6 @@ protected:
         AppRunner::instance()->start(app(serveScript("/app.js", listeningApp), std::nullopt, gestures));
         ASSERT_TRUE(waitForConsole("loaded"));
     }
-    static std::shared_ptr<ui::AlertController> menu() {
-        auto top = ui::Application::shared()->keyWindow()->rootViewController();
-        while (top && top->presentedViewController())
-            top = top->presentedViewController();
-        return std::dynamic_pointer_cast<ui::AlertController>(top);
-    }
     static ui::Point centre() {
         auto b = ui::Screen::main()->bounds();
         return {b.size.width / 2, b.size.height / 2};
@@ -56,11 +50,11 @@ TEST_F(GestureAndInputTest, AThreeFingerLongPressOpensTheMenuOnlyWhenTheFingersL
     startApp();
     ASSERT_TRUE(ui::Input::threeFingerPress());
     advance(2);
-    EXPECT_FALSE(menu());
+    EXPECT_FALSE(topAlert());
     ui::Input::lift();
     advance(1);
-    ASSERT_TRUE(menu());
-    EXPECT_EQ(menu()->title(), "App menu");
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->title(), "App menu");
 }
 
 TEST_F(GestureAndInputTest, OneOrTwoFingerLongPressesDoNothing) {
@@ -68,7 +62,7 @@ TEST_F(GestureAndInputTest, OneOrTwoFingerLongPressesDoNothing) {
     for (int fingers : {1, 2}) {
         ASSERT_TRUE(ui::Input::longPress(centre(), fingers, 2));
         advance(1);
-        EXPECT_FALSE(menu()) << fingers << " fingers";
+        EXPECT_FALSE(topAlert()) << fingers << " fingers";
     }
 }
 
@@ -80,7 +74,7 @@ TEST_F(GestureAndInputTest, WithoutGesturesThreeFingersDoNothing) {
     ui::Input::lift();
     advance(1);
     pump();
-    EXPECT_FALSE(menu());
+    EXPECT_FALSE(topAlert());
     EXPECT_FALSE(consoleHas("reloadWithState null"));
 }
 
@@ -91,11 +85,11 @@ TEST_F(GestureAndInputTest, TheMenuDrivenByTouchClearsDataReloadsAndReturnsHome)
 
     ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
     advance(1);
-    ASSERT_TRUE(menu());
+    ASSERT_TRUE(topAlert());
     ASSERT_TRUE(ui::Input::tapAlertAction("advanced_settings_button"));
     advance(1);
-    ASSERT_TRUE(menu());
-    EXPECT_EQ(menu()->title(), "Advance settings");
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->title(), "Advance settings");
     ASSERT_TRUE(ui::Input::tapAlertAction("clear_data_button"));
     advance(1);
     EXPECT_FALSE(std::filesystem::exists(container.path("Documents/files/default")));
@@ -115,15 +109,15 @@ TEST_F(GestureAndInputTest, BackFromTheAdvancedSheetAndCancelByTouch) {
     startApp();
     ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
     advance(1);
-    auto main = menu();
+    auto main = topAlert();
     ASSERT_TRUE(ui::Input::tapAlertAction("advanced_settings_button"));
     advance(1);
     ASSERT_TRUE(ui::Input::tapAlertAction("Back"));
     advance(1);
-    EXPECT_EQ(menu(), main);
+    EXPECT_EQ(topAlert(), main);
     ASSERT_TRUE(ui::Input::tapAlertAction("cancel_button"));
     advance(1);
-    EXPECT_FALSE(menu());
+    EXPECT_FALSE(topAlert());
     EXPECT_TRUE(AppRunner::instance()->getBridge());
 }
 
@@ -160,7 +154,7 @@ TEST_F(GestureAndInputTest, InspectorAndRemoteDebuggingByTouchThenADelegateLessC
     EXPECT_FALSE(bridge->errorScreen()->isShowing());
     ASSERT_TRUE(ui::Input::longPress(centre(), 3, 1));
     advance(1);
-    ASSERT_TRUE(menu());
+    ASSERT_TRUE(topAlert());
     ASSERT_TRUE(ui::Input::tapAlertAction("close_button"));
     advance(1);
     EXPECT_EQ(delegate->closed, 1);

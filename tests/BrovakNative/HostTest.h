@@ -6,6 +6,7 @@
 #include "device/DeviceApplicationDelegate.h"
 #include "platform/log/ConsoleLog.h"
 #include "platform/log/LogStore.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -90,6 +91,18 @@ protected:
     static int consoleCount(const std::string& line) {
         auto lines = console();
         return int(std::count(lines.begin(), lines.end(), line));
+    }
+    // The alert or sheet on top of the key window, as it is now.
+    static std::shared_ptr<ui::AlertController> topAlert() {
+        auto top = ui::Application::shared()->keyWindow()->rootViewController();
+        while (top && top->presentedViewController())
+            top = top->presentedViewController();
+        return std::dynamic_pointer_cast<ui::AlertController>(top);
+    }
+    // The same, once its presentation has finished.
+    std::shared_ptr<ui::AlertController> shownSheet() {
+        advance(1);
+        return topAlert();
     }
     // Pumps the main loop until the console shows the line.
     bool waitForConsole(const std::string& line, double realSeconds = 20) {

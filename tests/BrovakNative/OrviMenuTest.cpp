@@ -25,14 +25,6 @@ protected:
         AppRunner::instance()->start(app(server.url("/app.js")));
         ASSERT_TRUE(waitForConsole("loaded"));
     }
-    // The sheet on top of the app window, once its presentation has finished.
-    std::shared_ptr<ui::AlertController> shownSheet() {
-        advance(1);
-        auto top = ui::Application::shared()->keyWindow()->rootViewController();
-        while (top && top->presentedViewController())
-            top = top->presentedViewController();
-        return std::dynamic_pointer_cast<ui::AlertController>(top);
-    }
     static std::vector<Item> items(const ui::AlertController& sheet) {
         std::vector<Item> out;
         for (auto& a : sheet.actions())

@@ -548,23 +548,21 @@ private:
     }
 
     void drawContents(const Layer& layer, const Rect& box, double radius) {
-        if (auto gradient = dynamic_cast<const GradientLayer*>(&layer)) {
+        // Inside the layer's rounded box only.
+        auto clipped = [&](auto&& draw) {
             cairo_save(m_cr);
             cairo_new_path(m_cr);
             roundedRect(m_cr, box, radius);
             cairo_clip(m_cr);
-            drawGradient(m_cr, *gradient, box);
+            draw();
             cairo_restore(m_cr);
-        } else if (auto shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        };
+        if (auto gradient = dynamic_cast<const GradientLayer*>(&layer))
+            clipped([&] { drawGradient(m_cr, *gradient, box); });
+        else if (auto shape = dynamic_cast<const ShapeLayer*>(&layer))
             drawShape(m_cr, *shape);
-        } else if (auto preview = dynamic_cast<const av::CaptureVideoPreviewLayer*>(&layer)) {
-            cairo_save(m_cr);
-            cairo_new_path(m_cr);
-            roundedRect(m_cr, box, radius);
-            cairo_clip(m_cr);
-            drawPreview(m_cr, *preview, box);
-            cairo_restore(m_cr);
-        }
+        else if (auto preview = dynamic_cast<const av::CaptureVideoPreviewLayer*>(&layer))
+            clipped([&] { drawPreview(m_cr, *preview, box); });
     }
 
     void drawViewContent(const View& view, const Rect& frame) {
