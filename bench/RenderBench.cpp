@@ -10,7 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/render/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "tests/support/QrPicture.h"
 #include "tests/support/TempContainer.h"
 

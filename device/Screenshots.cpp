@@ -1,6 +1,6 @@
 #include "device/Screenshots.h"
 
-#include "platform/ui/render/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 
 #include <cctype>
 #include <cstdio>

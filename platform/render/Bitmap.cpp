@@ -1,4 +1,4 @@
-#include "platform/ui/render/Bitmap.h"
+#include "platform/render/Bitmap.h"
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/render/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 
 #include "platform/capture/CaptureVideoPreviewLayer.h"
 #include "platform/ui/Application.h"
@@ -15,7 +15,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/render/ImageCache.h"
+#include "platform/render/ImageCache.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/render/Bitmap.h"
+#include "platform/render/Bitmap.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/render/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "Orvitane/GradientView.h"
 #include "Orvitane/QRMaskView.h"
 #include "Orvitane/QRView.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/render/ImageCache.h"
+#include "platform/render/ImageCache.h"
 
 #include <cairo.h>
 
