@@ -62,6 +62,13 @@ void AppRunner::start(const std::shared_ptr<BrovakApp>& app) {
 
     auto bridge = js::Bridge::create(weak_from_this(), nlohmann::json::object());
     m_bridge.store(bridge);
+    // The error screen's window answers a shake and the three-finger gestures as the app's window does.
+    bridge->errorScreen()->makeWindow = [weak = weak_from_this(), gestures = app->enableGestures()] {
+        auto window = BrovakReactWindow::create(ui::Screen::main()->bounds());
+        if (auto self = weak.lock(); self && gestures)
+            self->attachThreeFingerGestures(window);
+        return std::static_pointer_cast<ui::Window>(window);
+    };
 
     if (auto settings = bridge->devSettings()) {
         settings->setIsShakeToShowDevMenuEnabled(false);

@@ -4,6 +4,7 @@
 #include "BrovakNative/AppRunner.h"
 #include "BrovakNative/AppUrl.h"
 #include "BrovakNative/BrovakApp.h"
+#include "Orvitane/QRView.h"
 #include "device/Screenshots.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/foundation/Clock.h"
@@ -12,11 +13,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlTransport.h"
 #include "platform/log/ConsoleLog.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/Window.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -78,6 +83,40 @@ std::string quoted(const std::string& text) {
     return text.empty() ? "nothing" : "\"" + text + "\"";
 }
 
+// A main-loop timer due this soon is work at hand: a debounced layout, the end of a rotation.
+constexpr fnd::Duration dueSoon = std::chrono::milliseconds(50);
+
+// Quiet, but for tasks the main loop has ready now (its caller runs those). Looked at upstream first:
+// each step ends by handing on to the next (a transfer to its queue, a queue to the main loop), so a
+// step seen finished has already been handed on to what is looked at after it.
+bool quietBesidesMainTasks() {
+    if (fnd::detail::UrlTransport::transfersUnderWay() > 0)
+        return false;
+    // Another loop's timer counts only once due: a script's interval would otherwise never let go.
+    if (!fnd::RunLoop::othersAreQuiet(fnd::Duration::zero()))
+        return false;
+    if (ui::Layer::animationsInFlight() > 0)
+        return false;
+    auto due = fnd::RunLoop::main()->nextDue();
+    return !due || *due > fnd::Clock::current()->now() + dueSoon;
+}
+
+bool hasVisibleScanner(const std::shared_ptr<ui::View>& view) {
+    if (dynamic_cast<const QRView*>(view.get()) && ui::Input::isVisible(*view))
+        return true;
+    for (const auto& sub : view->subviews())
+        if (hasVisibleScanner(sub))
+            return true;
+    return false;
+}
+
+bool scannerOnScreen() {
+    for (const auto& window : ui::Application::shared()->windows())
+        if (!window->isHidden() && hasVisibleScanner(window))
+            return true;
+    return false;
+}
+
 } // namespace
 
 const char* DeviceConsole::helpText() {
@@ -88,7 +127,8 @@ const char* DeviceConsole::helpText() {
            "swipe left|right      swipe the tutorial's pages (left: the next page)\n"
            "back                  swipe from the left edge: back to the previous screen\n"
            "alert TITLE|ID        tap an action of the alert on screen\n"
-           "type TEXT | return    type into the focused field | press Return\n"
+           "type TEXT | return    type into the focused field (tap it first) | press Return\n"
+           "backspace [N] | clear delete N characters (1) before the caret | select all and delete\n"
            "scan FILE | scan off  hold a picture (PNG, JPEG; a QR code) up to the camera | take it away\n"
            "camera off|on         the device without a camera, or with one again (before the scanner "
            "starts)\n"
@@ -107,7 +147,7 @@ const char* DeviceConsole::helpText() {
            "devmode on|off        the developer-mode setting used by open and the menu\n"
            "The device:\n"
            "rotate portrait|landscape\n"
-           "wait SECONDS          let time pass\n"
+           "wait SECONDS          let time pass (each command already waits for what it started)\n"
            "wait-for TEXT         let time pass until the screen shows TEXT (at most 30 s)\n"
            "wait-log TEXT         let time pass until the console log has a line with TEXT (at most 30 s)\n"
            "dump                  print the screen\n"
@@ -119,15 +159,20 @@ void DeviceConsole::settle(double seconds) {
     fnd::RunLoop::main()->runFor(fnd::seconds(seconds));
 }
 
-void DeviceConsole::settleForLook(double seconds) {
+void DeviceConsole::settleUntilQuiet(double limitSeconds) {
     auto main = fnd::RunLoop::main();
-    main->runUntilIdle();
-    const auto window = fnd::seconds(seconds);
-    const auto due = main->nextDue();
-    const bool quiet = (!due || *due > fnd::Clock::current()->now() + window) &&
-                       fnd::RunLoop::othersAreQuiet(window) && fnd::detail::UrlTransport::transfersInFlight() == 0;
-    if (!quiet)
-        settle(seconds);
+    const auto limit = std::chrono::steady_clock::now() + fnd::seconds(limitSeconds);
+    do {
+        auto left = std::chrono::duration_cast<fnd::Duration>(limit - std::chrono::steady_clock::now());
+        main->runUntil(quietBesidesMainTasks, std::max(left, fnd::Duration::zero()));
+    } while (main->runUntilIdle() > 0 && std::chrono::steady_clock::now() < limit);
+}
+
+bool DeviceConsole::focusedField(const std::string& line) {
+    if (ui::Input::hasFocusedField())
+        return true;
+    m_out << "error: " << line << ": no text field has the focus; tap one first, e.g. tap url_field\n";
+    return false;
 }
 
 bool DeviceConsole::noAppRunning(const std::string& command) {
@@ -174,7 +219,12 @@ void DeviceConsole::scan(const std::string& argument) {
               << "\n";
         return;
     }
-    m_out << "holding " << quoted(argument) << " up to the camera\n";
+    // Still held: a scanner that starts later sees it.
+    if (!scannerOnScreen())
+        m_out << "holding " << quoted(argument)
+              << " up to the camera, but no scanner is on screen to read it (tap Open an app first)\n";
+    else
+        m_out << "holding " << quoted(argument) << " up to the camera\n";
 }
 
 bool DeviceConsole::execute(const std::string& line) {
@@ -303,8 +353,27 @@ bool DeviceConsole::execute(const std::string& line) {
             m_out << "error: type: wants a text, got nothing\n";
             return true;
         }
+        if (!focusedField(line))
+            return true;
         ok = ui::Input::type(text);
+    } else if (command == "backspace") {
+        auto given = word(in);
+        auto count = given.empty() ? std::optional<int>(1) : whole(given);
+        if (!count || *count < 1) {
+            m_out << "error: backspace: wants a number of characters, got " << quoted(given) << "\n";
+            return true;
+        }
+        if (!focusedField(line))
+            return true;
+        for (int i = 0; i < *count; ++i)
+            ui::Input::deleteBackward();
+    } else if (command == "clear") {
+        if (!focusedField(line))
+            return true;
+        ok = ui::Input::clearText();
     } else if (command == "return") {
+        if (!focusedField(line))
+            return true;
         ok = ui::Input::pressReturn();
     } else if (command == "shake") {
         ok = ui::Input::shake();
@@ -378,11 +447,11 @@ bool DeviceConsole::execute(const std::string& line) {
             m_out << "error: wait-log: the console log did not say " << quoted(text) << " within 30 s\n";
         return true;
     } else if (command == "screenshot") {
-        settleForLook(0.05);
+        settleUntilQuiet();
         Screenshots::shared().command(rest(in), m_out);
         return true;
     } else if (command == "dump") {
-        settleForLook(0.05);
+        settleUntilQuiet();
         m_out << ui::ScreenDump::dump();
         return true;
     } else {
@@ -393,7 +462,7 @@ bool DeviceConsole::execute(const std::string& line) {
         m_out << "error: " << line << ": nothing there to take it\n";
     else if (command != "open" && command != "run" && command != "scan")
         m_out << "ok: " << line << "\n";
-    // Let the screen settle: animations of a third of a second and the work they start.
-    settle(ok && !*ok ? 0 : 0.4);
+    // What the command started runs to its end before the next command.
+    settleUntilQuiet();
     return true;
 }

@@ -25,11 +25,14 @@ public:
 
 private:
     void settle(double seconds);
-    // Before a look at the screen: the main loop's ready work runs, then the look waits up to `seconds`
-    // only while something could still change what it shows (a timer due by then, another loop's work,
-    // a transfer under way); with everything quiet it looks at once.
-    void settleForLook(double seconds);
+    // After a command and before a look at the screen: the device runs until what was started has
+    // ended (animations, transitions, work the main loop has due, other loops' work at hand, transfers
+    // under way), for at most `limitSeconds`; with everything quiet it returns at once. A timer further
+    // off (a script's interval, a dialog's timed hide) is not waited for.
+    void settleUntilQuiet(double limitSeconds = 5);
     bool noAppRunning(const std::string& command);
+    // The focused text field, or false after saying that none has the focus.
+    bool focusedField(const std::string& line);
     void camera(const std::string& state);
     void scan(const std::string& argument);
 

@@ -178,9 +178,20 @@ void UrlTransport::post(std::function<void()> command) {
 
 namespace {
 std::atomic<int> g_inFlight{0};
+// Of those, the ones whose response waits for its delegate's answer, and answers on their way here.
+std::atomic<int> g_awaiting{0};
+std::atomic<int> g_answering{0};
 }
 
 int UrlTransport::transfersInFlight() { return g_inFlight.load(); }
+
+int UrlTransport::transfersUnderWay() {
+    // Read in this order, against the order they change in: an answer is counted before its
+    // transfer stops waiting, and a transfer waits only once its response is on the delegate's queue.
+    const int answering = g_answering.load();
+    const int awaiting = g_awaiting.load();
+    return g_inFlight.load() - awaiting + answering;
+}
 
 void UrlTransport::start(const std::shared_ptr<UrlSessionDataTask>& task) {
     ++g_inFlight;
@@ -205,7 +216,11 @@ void UrlTransport::cancel(const std::shared_ptr<UrlTransfer>& transfer) {
 
 void UrlTransport::answerDisposition(const std::shared_ptr<UrlTransfer>& transfer,
                                      UrlSessionResponseDisposition disposition) {
+    ++g_answering;
     post([this, transfer, disposition] {
+        struct Answered {
+            ~Answered() { --g_answering; }
+        } answered;
         if (transfer->finished || !transfer->awaitingDisposition)
             return;
         if (disposition == UrlSessionResponseDisposition::cancel) {
@@ -213,6 +228,7 @@ void UrlTransport::answerDisposition(const std::shared_ptr<UrlTransfer>& transfe
             return;
         }
         transfer->awaitingDisposition = false;
+        --g_awaiting;
         transfer->lastActivity = transfer->clock->now();
         if (transfer->doneWhileAwaiting) {
             finish(*transfer, std::nullopt);
@@ -440,6 +456,7 @@ void UrlTransport::headReady(UrlTransfer& t) {
     t.awaitingDisposition = true;
     auto task = t.task;
     task->m_session->delegateQueue()->async([task, response] { task->deliverResponse(response); });
+    ++g_awaiting;
 }
 
 std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t size) {
@@ -484,7 +501,16 @@ void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
     if (t.finished)
         return;
     t.finished = true;
-    --g_inFlight;
+    // Counted out only once the completion is on its queue, so that a look at the count and then at
+    // the queues never finds the transfer in neither.
+    struct CountOut {
+        bool awaiting;
+        ~CountOut() {
+            --g_inFlight;
+            if (awaiting)
+                --g_awaiting;
+        }
+    } countOut{t.awaitingDisposition};
     std::shared_ptr<UrlTransfer> keep;
     if (t.easy) {
         auto* easy = static_cast<CURL*>(t.easy);

@@ -62,6 +62,8 @@ public:
     static UrlTransport& instance();
     // Transfers started and not yet finished, process-wide (any thread; makes no transport).
     static int transfersInFlight();
+    // Of those, the ones at work: not those whose response waits for its delegate's answer.
+    static int transfersUnderWay();
 
     // Any thread.
     void start(const std::shared_ptr<UrlSessionDataTask>& task);

@@ -321,10 +321,21 @@ void drawTextField(cairo_t* cr, const TextField& field, const Rect& bounds) {
             for (std::size_t i = 0; i < count; ++i)
                 shown += "\u2022";
         }
-        drawText(cr, shown, font, field.textColor(), r, field.textAlignment(), 1);
+        const double width = TextMeasure::size(shown, font).width;
+        if (field.isEditing() && width > r.width() - 3) {
+            // Being typed into, a text too long for the field shows its end, where the caret is.
+            cairo_save(cr);
+            cairo_rectangle(cr, r.origin.x, r.origin.y, r.width(), r.height());
+            cairo_clip(cr);
+            drawText(cr, shown, font, field.textColor(), {r.maxX() - 3 - width, r.origin.y, width + 1, r.height()},
+                     TextAlignment::left, 1);
+            cairo_restore(cr);
+        } else {
+            drawText(cr, shown, font, field.textColor(), r, field.textAlignment(), 1);
+        }
         if (field.isEditing() && field.textAlignment() != TextAlignment::center &&
             field.textAlignment() != TextAlignment::right) {
-            double caret = std::min(r.origin.x + TextMeasure::size(shown, font).width + 1, r.maxX() - 2);
+            double caret = std::min(r.origin.x + width + 1, r.maxX() - 2);
             double h = TextMeasure::lineHeight(font);
             setColor(cr, tintOf(field));
             cairo_rectangle(cr, caret, r.midY() - h / 2, 2, h);

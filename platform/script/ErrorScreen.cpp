@@ -32,7 +32,9 @@ void ErrorScreen::buildWindow() {
     closeWindow();
     auto app = ui::Application::shared();
     m_previousKeyWindow = app->keyWindow();
-    auto window = ui::Window::create();
+    auto window = makeWindow ? makeWindow() : nullptr;
+    if (!window)
+        window = ui::Window::create();
     window->setWindowLevel(ui::WindowLevel::alert);
     auto controller = ui::ViewController::create();
     auto root = controller->view();

@@ -48,6 +48,9 @@ public:
 
     // What the Reload button does; the bridge sets it.
     std::function<void()> onReload;
+    // Makes the window the screen is shown in (a plain one when unset or when it makes none), so that the
+    // host can give it what the app's own window answers to. Main thread.
+    std::function<std::shared_ptr<ui::Window>()> makeWindow;
     // The buttons, as a tap calls them (main thread).
     void tapDismiss() { dismiss(); }
     void tapReload();

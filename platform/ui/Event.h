@@ -20,6 +20,10 @@ public:
     std::vector<std::shared_ptr<Touch>> touches;
 
     std::size_t numberOfTouches() const { return touches.size(); }
+
+    // How many phases of a motion went up the whole responder chain with no responder taking them:
+    // both (began and ended) means the motion reached nothing.
+    mutable int motionPhasesUnhandled = 0;
 };
 
 } // namespace ui

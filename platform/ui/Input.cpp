@@ -4,11 +4,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -254,11 +256,30 @@ static Point screenCentre() {
     return {b.width() / 2, b.height() / 2};
 }
 
+bool Input::gestureTakes(Point point, int fingers) {
+    auto window = windowAt(point);
+    if (!window)
+        return false;
+    Point local{point.x - window->frame().origin.x, point.y - window->frame().origin.y};
+    for (auto v = window->hitTest(local, nullptr); v; v = v->superview())
+        for (const auto& r : v->gestureRecognizers()) {
+            if (!r->isEnabled())
+                continue;
+            if (auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(r);
+                tap && tap->numberOfTouchesRequired() == fingers)
+                return true;
+            if (auto press = std::dynamic_pointer_cast<LongPressGestureRecognizer>(r);
+                press && press->numberOfTouchesRequired() == fingers)
+                return true;
+        }
+    return false;
+}
+
 bool Input::threeFingerTap() {
-    return tapAt(screenCentre(), 3);
+    return gestureTakes(screenCentre(), 3) && tapAt(screenCentre(), 3);
 }
 bool Input::threeFingerPress() {
-    return press(screenCentre(), 3);
+    return gestureTakes(screenCentre(), 3) && press(screenCentre(), 3);
 }
 
 bool Input::drag(Point from, Point to, int steps) {
@@ -308,6 +329,10 @@ static std::shared_ptr<TextField> focusedField() {
     return w ? std::dynamic_pointer_cast<TextField>(w->firstResponder()) : nullptr;
 }
 
+bool Input::hasFocusedField() {
+    return focusedField() != nullptr;
+}
+
 bool Input::type(const std::string& text) {
     auto field = focusedField();
     if (!field)
@@ -321,6 +346,14 @@ bool Input::deleteBackward() {
     if (!field)
         return false;
     field->deleteBackward();
+    return true;
+}
+
+bool Input::clearText() {
+    auto field = focusedField();
+    if (!field)
+        return false;
+    field->deleteAll();
     return true;
 }
 
@@ -341,7 +374,7 @@ bool Input::shake() {
     e.subtype = EventSubtype::motionShake;
     e.timestamp = fnd::Clock::current()->now();
     w->sendEvent(e);
-    return true;
+    return e.motionPhasesUnhandled < 2;
 }
 
 static void transitionControllers(const std::shared_ptr<ViewController>& root, Size size,

@@ -49,9 +49,12 @@ public:
     // A press held for `seconds` on the run loop's clock, then lifted.
     static bool longPress(Point point, int fingers, double seconds);
 
-    // Three fingers on the centre of the screen: a tap, or a press to be lifted with lift().
+    // Three fingers on the centre of the screen: a tap, or a press to be lifted with lift(). False (and
+    // no touch) when no gesture recognizer there takes three fingers.
     static bool threeFingerTap();
     static bool threeFingerPress();
+    // Whether a recognizer of the front-most window at the point would take a gesture of `fingers`.
+    static bool gestureTakes(Point point, int fingers);
 
     // A one-finger drag in steps.
     static bool drag(Point from, Point to, int steps = 5);
@@ -60,12 +63,16 @@ public:
     // A page swipe on the front-most page view controller: forward or back, completing or abandoned.
     static bool swipePage(bool forward, bool complete);
 
-    // Typing into the key window's first responder (a text field).
+    // Typing into the key window's first responder (a text field); false when no field has the focus.
+    static bool hasFocusedField();
     static bool type(const std::string& text);
     static bool deleteBackward();
+    // Select all, then delete.
+    static bool clearText();
     static bool pressReturn();
 
-    // The device: a shake to the key window's first responder, and a rotation.
+    // The device: a shake to the key window's first responder, and a rotation. False when the shake
+    // went up the whole responder chain with nothing taking it.
     static bool shake();
     static void rotate(DeviceOrientation orientation);
 

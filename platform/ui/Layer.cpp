@@ -7,6 +7,10 @@
 
 namespace ui {
 
+namespace {
+int g_animationsInFlight = 0; // main thread
+}
+
 std::shared_ptr<Layer> Layer::create() {
     return std::shared_ptr<Layer>(new Layer);
 }
@@ -14,8 +18,8 @@ std::shared_ptr<Layer> Layer::create() {
 Layer::~Layer() {
     // Animations that never reached their end still report that they stopped.
     for (auto& r : m_animations) {
-        if (r.endTimer)
-            fnd::RunLoop::main()->cancel(r.endTimer);
+        if (r.endTimer && fnd::RunLoop::main()->cancel(r.endTimer))
+            --g_animationsInFlight;
         if (!r.ended && r.animation->onStop) {
             auto stop = r.animation->onStop;
             fnd::RunLoop::main()->post([stop] { stop(false); });
@@ -93,6 +97,10 @@ void Layer::removeFromSuperlayer() {
     m_superlayer.reset();
 }
 
+int Layer::animationsInFlight() {
+    return g_animationsInFlight;
+}
+
 void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::string key) {
     if (!animation)
         return;
@@ -106,7 +114,9 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::strin
     r.begin = now + fnd::seconds(animation->beginTime);
     double total = animation->effectiveDuration() * std::max(1.0f, animation->repeatCount);
     std::weak_ptr<Layer> weak = std::static_pointer_cast<Layer>(shared_from_this());
+    ++g_animationsInFlight;
     r.endTimer = fnd::RunLoop::main()->postAt(r.begin + fnd::seconds(total), [weak, animation] {
+        --g_animationsInFlight;
         if (auto self = weak.lock())
             self->finish(animation);
     });
@@ -117,7 +127,8 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::strin
 
 void Layer::stop(Running& r, bool finished) {
     if (r.endTimer) {
-        fnd::RunLoop::main()->cancel(r.endTimer);
+        if (fnd::RunLoop::main()->cancel(r.endTimer))
+            --g_animationsInFlight;
         r.endTimer = 0;
     }
     if (r.ended)

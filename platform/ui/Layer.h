@@ -71,6 +71,8 @@ public:
     void removeAllAnimations();
     std::shared_ptr<Animation> animation(const std::string& forKey) const;
     std::vector<std::string> animationKeys() const;
+    // Animations of all layers that have not reached their end yet (main thread).
+    static int animationsInFlight();
 
     // Model and presentation values by key path (numbers, or [x, y, w, h] / [x, y] / [r, g, b, a]).
     virtual nlohmann::json modelValue(const std::string& keyPath) const;

@@ -55,10 +55,14 @@ void Responder::touchesCancelled(const Touches& touches, const Event& event) {
 void Responder::motionBegan(EventSubtype motion, const Event* event) {
     if (auto next = nextResponder())
         next->motionBegan(motion, event);
+    else if (event)
+        ++event->motionPhasesUnhandled;
 }
 void Responder::motionEnded(EventSubtype motion, const Event* event) {
     if (auto next = nextResponder())
         next->motionEnded(motion, event);
+    else if (event)
+        ++event->motionPhasesUnhandled;
 }
 void Responder::motionCancelled(EventSubtype motion, const Event* event) {
     if (auto next = nextResponder())

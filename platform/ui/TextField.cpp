@@ -81,6 +81,16 @@ void TextField::deleteBackward() {
     sendActions(ControlEvent::editingChanged);
 }
 
+void TextField::deleteAll() {
+    std::string current = m_text.value_or("");
+    if (current.empty())
+        return;
+    if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, 0, current.size(), ""))
+        return;
+    m_text = "";
+    sendActions(ControlEvent::editingChanged);
+}
+
 void TextField::pressReturn() {
     auto keep = shared_from_this();
     if (auto d = delegate())

@@ -88,10 +88,14 @@ public:
     // Typing (from the input API): inserted at the end, if the delegate allows it.
     void insertText(const std::string& text);
     void deleteBackward();
+    // Select all, then delete: the whole text goes at once, if the delegate allows it.
+    void deleteAll();
     // The Return key: asks the delegate's textFieldShouldReturn and sends editingDidEndOnExit.
     void pressReturn();
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
+    // A tap on the field is the field's: it keeps the focus against a tap recognizer around it.
+    bool takesSingleTapsFromEnclosingRecognizers() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     std::optional<std::string> visibleText() const override;

@@ -147,13 +147,31 @@ TEST_F(OrviMenuTest, ToggleElementInspectorStoresTheOppositeAndTogglesOnce) {
 }
 
 TEST_F(OrviMenuTest, ReturnToHomescreenDismissesTheErrorScreenBeforeTheHostStops) {
+    // The launcher's screen appears again as the host stops: the first thing the host does then.
+    struct Watcher : ui::ViewController {
+        void viewWillAppear(bool animated) override {
+            ui::ViewController::viewWillAppear(animated);
+            if (onAppear)
+                onAppear();
+        }
+        std::function<void()> onAppear;
+    };
+    auto watcher = std::shared_ptr<Watcher>(new Watcher);
+    launcherWindow->setRootViewController(watcher);
     startApp();
     auto bridge = AppRunner::instance()->getBridge();
     bridge->errorScreen()->showErrorMessage(std::string("broken"), std::string("details"));
     pump();
     ASSERT_TRUE(bridge->errorScreen()->isShowing());
+    std::optional<bool> showingAsTheHostStopped;
+    watcher->onAppear = [&] {
+        if (!showingAsTheHostStopped)
+            showingAsTheHostStopped = bridge->errorScreen()->isShowing();
+    };
     AppRunner::instance()->showAppMenu();
     tap(shownSheet(), "Return To Homescreen");
+    ASSERT_TRUE(showingAsTheHostStopped);
+    EXPECT_FALSE(*showingAsTheHostStopped);
     EXPECT_FALSE(bridge->errorScreen()->isShowing());
     EXPECT_FALSE(AppRunner::instance()->getBridge());
     EXPECT_FALSE(launcherWindow->isHidden());

@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,77 @@ namespace {
 
 using support::runDevice;
 
+std::string source(const std::string& relative) {
+    auto text = support::TempContainer::read(std::string(ORVI_SOURCE_DIR) + "/" + relative);
+    return text.value_or("");
+}
+
+// The example app, served as it lies in the source tree.
+void serveHello(support::LoopbackServer& server) {
+    server.answer("/components.json", 200, source("examples/hello/components.json"));
+    server.answer("/n/index.bundle", 200, source("examples/hello/n/index.bundle"));
+}
+
+// An example command file of the source tree, with its addresses replaced by the given ones.
+std::string commandFile(const std::string& relative,
+                        const std::vector<std::pair<std::string, std::string>>& addresses) {
+    auto text = source(relative);
+    for (const auto& [from, to] : addresses)
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string hostAndPort(const support::LoopbackServer& server) {
+    return "127.0.0.1:" + std::to_string(server.port());
+}
+
 } // namespace
+
+// The README's road, typed: each command waits for what it started, so the file has no wait line. The
+// next start finds the stored address in the field, clears it and opens another app.
+TEST(DeviceProgramTest, TheExampleCommandFilesOpenAnAppByAddressAndThenAnotherWithNoWaitLine) {
+    support::TempContainer container;
+    support::LoopbackServer first, second;
+    serveHello(first);
+    serveHello(second);
+    const auto byAddress = commandFile("examples/hello/by-address.txt", {{"127.0.0.1:8080", hostAndPort(first)}});
+    const auto another =
+        commandFile("examples/hello/another-address.txt", {{"127.0.0.1:8081", hostAndPort(second)}});
+    ASSERT_EQ(byAddress.find("wait"), std::string::npos) << byAddress;
+    ASSERT_EQ(another.find("wait"), std::string::npos) << another;
+
+    int status = -1;
+    auto out = runDevice(container, byAddress, status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Label #hello_title \"Hello from Brovak\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"Served by " + first.baseUrl() + "/\""), std::string::npos) << out;
+
+    out = runDevice(container, another, status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Label #hello_title \"Hello from Brovak\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"Served by " + second.baseUrl() + "/\""), std::string::npos) << out;
+    EXPECT_EQ(second.requests("/components.json").size(), 1u) << out;
+}
+
+// The keys of the console's keyboard go to the focused field; a second tap on it keeps the focus.
+TEST(DeviceProgramTest, TheFocusedFieldTakesTypingBackspacesAndClearingAndKeepsTheFocusWhenTappedAgain) {
+    support::TempContainer container;
+    int status = -1;
+    auto out = runDevice(container,
+                         "tap Skip\ntap Open an app\ntap url_field\ntap url_field\ntype abcdef\nbackspace 2\n"
+                         "dump\nbackspace\ndump\nclear\ntype z\ndump\nquit\n",
+                         status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    auto typed = out.find("#url_field @urlField \"abcd\"");
+    ASSERT_NE(typed, std::string::npos) << out;
+    auto once = out.find("#url_field @urlField \"abc\"", typed);
+    ASSERT_NE(once, std::string::npos) << out;
+    EXPECT_NE(out.find("#url_field @urlField \"z\"", once), std::string::npos) << out;
+}
 
 TEST(DeviceProgramTest, OpensAnAppByAddressAndIsSteeredFromTheConsole) {
     support::TempContainer container;
@@ -155,7 +227,9 @@ TEST(DeviceProgramTest, ACommandThatCannotActSaysWhyAndNamesWhatItGot) {
     auto out = runDevice(container,
                          "menu\nreload\nthree-finger-tap\nwait soon\ntap-row two\ntap\nscan\n"
                          "scan /nowhere/code.png\nrotate sideways\ncamera maybe\ncamera off\nscan off\n"
-                         "camera on\nscan off\ndevmode perhaps\ntap-at 10\nlift\nquit\n",
+                         "camera on\nscan off\ndevmode perhaps\ntap-at 10\nlift\ntype 127.0.0.1:8080\nbackspace\n"
+                         "clear\nreturn\nbackspace two\nshake\nscan " +
+                             std::string(ORVI_SOURCE_DIR) + "/examples/hello/qr.png\nquit\n",
                          status);
     EXPECT_EQ(status, 0) << out;
     for (const char* expected : {
@@ -176,6 +250,13 @@ TEST(DeviceProgramTest, ACommandThatCannotActSaysWhyAndNamesWhatItGot) {
              "error: devmode: wants on or off, got \"perhaps\"",
              "error: tap-at: wants X Y [FINGERS] as numbers",
              "error: lift: no fingers are down",
+             "error: type 127.0.0.1:8080: no text field has the focus; tap one first, e.g. tap url_field",
+             "error: backspace: no text field has the focus; tap one first, e.g. tap url_field",
+             "error: clear: no text field has the focus; tap one first, e.g. tap url_field",
+             "error: return: no text field has the focus; tap one first, e.g. tap url_field",
+             "error: backspace: wants a number of characters, got \"two\"",
+             "error: shake: nothing there to take it",
+             "up to the camera, but no scanner is on screen to read it (tap Open an app first)",
          })
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
 }
@@ -247,4 +328,21 @@ TEST(DeviceProgramTest, StartsOnADamagedPreferencesFileAndSaysWhy) {
             << out;
         EXPECT_NE(out.find("is damaged (a text holds the character U+0000)"), std::string::npos) << out;
     }
+}
+
+// Nothing listens on port 9: the app shows the host's error screen, whose window answers a shake.
+TEST(DeviceProgramTest, AShakeOverTheErrorScreenOpensTheMenuWhoseReturnHomeTakesTheScreenAway) {
+    support::TempContainer container;
+    int status = -1;
+    auto out = runDevice(container, "open 127.0.0.1:9\nshake\ndump\nalert close_button\ndump\nquit\n", status);
+    EXPECT_EQ(status, 0) << out;
+    auto shaken = out.find("ok: shake");
+    ASSERT_NE(shaken, std::string::npos) << out;
+    auto menu = out.find("Action \"Return To Homescreen\" #close_button", shaken);
+    ASSERT_NE(menu, std::string::npos) << out;
+    EXPECT_LT(out.find("error_screen_message"), menu) << out;
+    auto home = out.find("ok: alert close_button", menu);
+    ASSERT_NE(home, std::string::npos) << out;
+    EXPECT_NE(out.find("#skip_button", home), std::string::npos) << out;
+    EXPECT_EQ(out.find("error_screen_", home), std::string::npos) << out;
 }

@@ -1,4 +1,6 @@
 #include "tests/device/DeviceRunner.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/QrPicture.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,4 +81,52 @@ TEST(ScreenshotsTest, AFolderOfScreenshotsGetsANumberedPictureAfterEveryCommand)
     support::TempContainer::write(container.root() + "/file", "x");
     runDevice(container, "--screenshots '" + container.root() + "/file/sub'", "quit\n", status);
     EXPECT_NE(status, 0);
+}
+
+// The README's session of pictures: each command's picture is the screen at rest, the same as a second
+// later (a transition caught half-way would differ), with no wait line in the session.
+TEST(ScreenshotsTest, EachPictureOfTheExampleSessionShowsTheScreenOnceWhatTheCommandStartedHasEnded) {
+    support::TempContainer container;
+    support::LoopbackServer server;
+    auto read = [](const std::string& relative) {
+        return support::TempContainer::read(std::string(ORVI_SOURCE_DIR) + "/" + relative).value_or("");
+    };
+    server.answer("/components.json", 200, read("examples/hello/components.json"));
+    server.answer("/n/index.bundle", 200, read("examples/hello/n/index.bundle"));
+    const auto code = container.root() + "/code.png";
+    ASSERT_TRUE(support::QrPicture::code("{\"url\": \"" + server.baseUrl() + "\"}").writePng(code));
+
+    std::istringstream session(read("examples/hello/screenshots.txt"));
+    std::string commands, line;
+    std::vector<std::string> expected;
+    int taken = 0;
+    auto name = [&](const std::string& command) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", ++taken);
+        return std::string(number) + "-" + command + ".png";
+    };
+    while (std::getline(session, line)) {
+        ASSERT_EQ(line.find("wait"), std::string::npos) << line;
+        if (line.rfind("scan ", 0) == 0)
+            line = "scan " + code;
+        commands += line + "\nwait 1\n";
+        expected.push_back(name(line.substr(0, line.find(' '))));
+        name("wait");
+    }
+    ASSERT_EQ(expected.size(), 5u);
+    const auto dir = container.root() + "/session";
+    int status = -1;
+    auto out = runDevice(container, "--scale 1 --screenshots '" + dir + "'", commands + "quit\n", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_NE(out.find("hello: bundle ran"), std::string::npos) << out;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i]);
+        char later[32];
+        std::snprintf(later, sizeof later, "%04d-wait.png", int(2 * i + 2));
+        auto picture = support::TempContainer::read(dir + "/" + expected[i]);
+        auto atRest = support::TempContainer::read(dir + "/" + later);
+        ASSERT_TRUE(picture && atRest) << out;
+        EXPECT_TRUE(*picture == *atRest);
+    }
 }

@@ -74,6 +74,37 @@ TEST_F(AppScreenTest, AShakeOfTheAppWindowOpensTheDeveloperMenuOncePerShake) {
     EXPECT_FALSE(shownMenu());
 }
 
+// The error screen is a window of its own over the app's: it answers the gestures as the app's does.
+TEST_F(AppScreenTest, OverTheErrorScreenAShakeOrAThreeFingerPressOpensTheMenuAndReturnHomeGoesBack) {
+    server.answer("/n/index.bundle", 200,
+                  std::string("console.log('") + appRunning + "');\nundefinedFunctionOnPurpose();\n");
+    openApp();
+    auto errorScreen = AppRunner::instance()->getBridge()->errorScreen();
+    ASSERT_TRUE(pumpUntil([&] { return errorScreen->isShowing(); }));
+    ASSERT_EQ(ui::Application::shared()->keyWindow(), errorScreen->window());
+
+    ASSERT_TRUE(ui::Input::shake());
+    advance(0.5);
+    ASSERT_TRUE(shownMenu());
+    EXPECT_EQ(shownMenu()->title(), "App menu");
+    ASSERT_TRUE(ui::Input::tapAlertAction("Cancel"));
+    advance(0.5);
+    EXPECT_FALSE(shownMenu());
+    EXPECT_TRUE(errorScreen->isShowing());
+
+    ASSERT_TRUE(ui::Input::threeFingerPress());
+    advance(1);
+    ui::Input::lift();
+    advance(0.5);
+    ASSERT_TRUE(shownMenu());
+    ASSERT_TRUE(ui::Input::tapAlertAction("Return To Homescreen"));
+    advance(1);
+    EXPECT_FALSE(errorScreen->isShowing());
+    EXPECT_FALSE(AppRunner::instance()->getBridge());
+    EXPECT_EQ(ui::Application::shared()->keyWindow(), window);
+    EXPECT_FALSE(appScreenOnTop());
+}
+
 TEST_F(AppScreenTest, TheScriptRootViewIsTransparentInItsWindowAndAfterLeavingIt) {
     openApp();
     auto appWindow = ui::Application::shared()->keyWindow();

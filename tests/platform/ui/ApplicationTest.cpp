@@ -132,7 +132,8 @@ TEST_F(ApplicationTest, WindowsKeyWindowAndShakeToTheFirstResponder) {
     // Hiding the key window hands the key status back to the launcher's window.
     app->setHidden(true);
     EXPECT_EQ(Application::shared()->keyWindow(), launcher);
-    Input::shake();
+    // The launcher's plain window and everything up its chain let the shake pass: it reached nothing.
+    EXPECT_FALSE(Input::shake());
     EXPECT_EQ(app->shakes, 2);
 }
 

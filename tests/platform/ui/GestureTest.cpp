@@ -42,6 +42,24 @@ TEST_F(GestureTest, ThreeFingerTapIsRecognizedOnce) {
     EXPECT_EQ(taps.size(), 1u);
 }
 
+// A window over the one with the recognizers takes the fingers: the gestures reach nothing there.
+TEST_F(GestureTest, ThreeFingerGesturesAnswerWhetherARecognizerWhereTheyLandTakesThem) {
+    auto over = showWindow(ViewController::create());
+    EXPECT_FALSE(Input::threeFingerTap());
+    EXPECT_FALSE(Input::threeFingerPress());
+    EXPECT_FALSE(Input::isPressing());
+    advance(1);
+    EXPECT_TRUE(taps.empty());
+    EXPECT_TRUE(presses.empty());
+    over->setHidden(true);
+    EXPECT_TRUE(Input::threeFingerTap());
+    EXPECT_TRUE(Input::threeFingerPress());
+    advance(1);
+    Input::lift();
+    EXPECT_EQ(taps, (States{GestureRecognizerState::ended}));
+    EXPECT_EQ(presses, (States{GestureRecognizerState::began, GestureRecognizerState::ended}));
+}
+
 TEST_F(GestureTest, LongPressBeginsAfterTheDurationAndEndsOnLift) {
     EXPECT_EQ(press->minimumPressDuration(), 0.5);
     ASSERT_TRUE(Input::threeFingerPress());

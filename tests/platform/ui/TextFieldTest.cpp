@@ -4,6 +4,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,59 @@ TEST_F(TextFieldTest, LeavingTheWindowGivesUpTheKeyboard) {
     field->removeFromSuperview();
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+// A tap recognizer around the field that takes the focus away, as a screen's "tap outside" does; it
+// does not cancel the touches in the views under it.
+TEST_F(TextFieldTest, ATapOnTheFocusedFieldKeepsTheFocusAndATapBesideItTakesItAway) {
+    int recognized = 0;
+    auto unfocus = TapGestureRecognizer::create([&](GestureRecognizer& r) {
+        if (r.state() != GestureRecognizerState::ended)
+            return;
+        ++recognized;
+        field->resignFirstResponder();
+    });
+    unfocus->setCancelsTouchesInView(false);
+    root->view()->addGestureRecognizer(unfocus);
+
+    ASSERT_TRUE(Input::tap("url"));
+    EXPECT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(Input::tap("url"));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(Input::type("kept"));
+    EXPECT_EQ(field->text(), "kept");
+    EXPECT_EQ(recognized, 0);
+    ASSERT_TRUE(Input::tapAt({200, 500}));
+    EXPECT_EQ(recognized, 1);
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
+TEST_F(TextFieldTest, ClearingAsksTheDelegateForTheWholeTextOnce) {
+    struct Recorder : TextFieldDelegate {
+        bool shouldChangeCharacters(TextField&, std::size_t location, std::size_t length,
+                                    const std::string& replacement) override {
+            asked.push_back({location, length});
+            return replacement.empty() ? allowDeleting : true;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> asked;
+        bool allowDeleting = false;
+    };
+    auto delegate = std::make_shared<Recorder>();
+    field->setDelegate(delegate);
+    EXPECT_FALSE(Input::clearText()); // nothing has focus yet
+    field->setText(std::string("http://127.0.0.1:8080"));
+    Input::tap("url");
+    int changes = 0;
+    field->addTarget([&](const std::shared_ptr<Control>&) { ++changes; }, ControlEvent::editingChanged);
+
+    EXPECT_TRUE(Input::clearText()); // refused: the text stays
+    EXPECT_EQ(field->text(), "http://127.0.0.1:8080");
+    delegate->allowDeleting = true;
+    EXPECT_TRUE(Input::clearText());
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(delegate->asked, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 21}, {0, 21}}));
+    EXPECT_EQ(changes, 1);
+    // An empty field has nothing to clear and asks nothing.
+    EXPECT_TRUE(Input::clearText());
+    EXPECT_EQ(delegate->asked.size(), 2u);
 }
