@@ -130,6 +130,7 @@ public:
     }
     const std::string& error() const { return m_error; }
     std::vector<RenderNode> takeNodes() { return std::move(m_nodes); }
+    void reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
 
 private:
     bool numberValue(double v) {
@@ -411,6 +412,8 @@ std::optional<ui::Color> RenderTree::parseColor(std::string_view given) {
 std::optional<RenderTree> RenderTree::parse(std::string_view flat, std::string* error,
                                             std::vector<std::string>* warnings) {
     FlatReader reader(warnings);
+    // A node takes at least 19 bytes of the list ("0,-1,null,null,0,0,"): room for all of them at once.
+    reader.reserve(flat.size() / 19 + 1);
     const bool parsed = nlohmann::json::sax_parse(flat.begin(), flat.end(), &reader);
     if (!parsed || !reader.finish()) {
         if (error)

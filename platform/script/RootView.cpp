@@ -4,6 +4,7 @@
 #include "platform/script/Bridge.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextMeasure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +39,49 @@ std::string frameText(const ui::Rect& r) {
     };
     return "x " + n(r.origin.x) + ", y " + n(r.origin.y) + ", width " + n(r.width()) + ", height " +
            n(r.height());
+}
+
+// A text's height at a width, as the label measures it. A short text of printable ASCII that fits on
+// one line even at the font's widest character is one line high: no layout of it is needed, which for a
+// list of thousands of rows is most of the time a render takes.
+class TextHeights {
+public:
+    double height(const ui::Label& label, double width) {
+        const auto& text = *label.text();
+        const ui::Font font = label.font();
+        auto& metrics = metricsFor(font);
+        bool plain = text.size() * metrics.widestAscii <= width;
+        for (std::size_t i = 0; plain && i < text.size(); ++i)
+            plain = text[i] >= 0x20 && text[i] < 0x7F;
+        if (plain)
+            return metrics.lineHeight;
+        return label.sizeThatFits({width, 0}).height;
+    }
+
+private:
+    struct Metrics {
+        double widestAscii = 0;
+        double lineHeight = 0;
+    };
+    Metrics& metricsFor(const ui::Font& font) {
+        for (auto& [f, m] : m_metrics)
+            if (f == font)
+                return m;
+        Metrics m;
+        for (char c = 0x20; c < 0x7F; ++c)
+            m.widestAscii = std::max(m.widestAscii, ui::TextMeasure::size(std::string(1, c), font).width);
+        // Kerning only brings letters closer; one point more covers the rounding up of each measure.
+        m.widestAscii += 1;
+        m.lineHeight = ui::TextMeasure::size("Ag", font).height;
+        m_metrics.emplace_back(font, m);
+        return m_metrics.back().second;
+    }
+    std::vector<std::pair<ui::Font, Metrics>> m_metrics;
+};
+
+TextHeights& textHeights() {
+    static TextHeights heights; // main thread, like the measures
+    return heights;
 }
 
 // The status bar's height over the view, which a SafeAreaView's content keeps clear of.
@@ -193,24 +237,26 @@ void RootView::show(RenderTree tree) {
         m_views[i] = std::move(view);
     }
 
-    // Each view gets its subviews before it goes into its own superview, so that adding one never walks
-    // up a long chain of superviews.
+    // Each view gets its subviews, in the order of the walk (an element shows above the ones before
+    // it), before it goes into its own superview, so that adding one never walks up a chain of superviews.
     auto content = ui::View::create(bounds());
-    for (std::size_t i = n; i-- > 0;) {
-        if (isText(nodes[i]))
-            continue;
-        for (std::int32_t c = m_firstChild[i]; c >= 0; c = m_nextSibling[c])
-            if (m_viewParent[c] == static_cast<std::int32_t>(i))
-                m_views[i]->addSubview(m_views[c]);
-    }
-    // Views laid into a shallower one, in the order of the walk: an element shows above the ones before it.
+    std::vector<std::int32_t> firstViewChild(n, -1), lastViewChild(n, -1), nextViewSibling(n, -1);
+    std::int32_t contentFirst = -1, contentLast = -1;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t p = nodes[i].parent;
         const std::int32_t vp = m_viewParent[i];
-        if (p >= 0 && vp == p)
-            continue;
-        (vp < 0 ? content : m_views[vp])->addSubview(m_views[i]);
+        std::int32_t& last = vp < 0 ? contentLast : lastViewChild[vp];
+        if (last < 0)
+            (vp < 0 ? contentFirst : firstViewChild[vp]) = static_cast<std::int32_t>(i);
+        else
+            nextViewSibling[last] = static_cast<std::int32_t>(i);
+        last = static_cast<std::int32_t>(i);
     }
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::int32_t c = firstViewChild[i]; c >= 0; c = nextViewSibling[c])
+            m_views[i]->addSubview(m_views[c]);
+    }
+    for (std::int32_t c = contentFirst; c >= 0; c = nextViewSibling[c])
+        content->addSubview(m_views[c]);
 
     if (m_content)
         m_content->removeFromSuperview();
@@ -251,7 +297,7 @@ void RootView::layoutNodes() {
         if (isText(nodes[i])) {
             const double width = std::max(0.0, w[i] - 2 * style.padding);
             const auto& text = m_labels[i]->text();
-            const double measured = text && !text->empty() ? m_labels[i]->sizeThatFits({width, 0}).height : 0;
+            const double measured = text && !text->empty() ? textHeights().height(*m_labels[i], width) : 0;
             content = measured + 2 * style.padding;
         } else {
             content = childSum[i] + 2 * style.padding + inset(i);

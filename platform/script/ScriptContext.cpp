@@ -193,7 +193,8 @@ void ScriptContext::installGlobals() {
     define("render", [this](JSContextRef c, std::size_t argc, const JSValueRef argv[], JSValueRef*) {
         const int rootTag = argc > 0 ? static_cast<int>(JSValueToNumber(c, argv[0], nullptr)) : 0;
         const double serial = argc > 2 ? JSValueToNumber(c, argv[2], nullptr) : 0;
-        render(rootTag, argc > 1 ? ScriptValue::toString(c, argv[1]) : std::string("[]"),
+        std::string flatText = argc > 1 ? ScriptValue::toString(c, argv[1]) : std::string("[]");
+        render(rootTag, flatText,
                std::isfinite(serial) && serial > 0 ? static_cast<std::uint64_t>(serial) : 0);
         return JSValueMakeUndefined(c);
     });

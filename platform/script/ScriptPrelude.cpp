@@ -204,30 +204,47 @@ std::string_view renderTreeFlattener() {
 'use strict';
 const styleKeys = ['backgroundColor', 'color', 'fontSize', 'fontWeight', 'textAlign', 'padding', 'margin',
                    'height', 'flex'];
-const kinds = { View: 0, Text: 1, SafeAreaView: 2 };
+const kinds = Object.assign(Object.create(null), { View: 0, Text: 1, SafeAreaView: 2 });
 const maxNodes = 1000000;
+const trackFrom = 20000;
 const leave = {}; // on the walk's stack after a node's children: its subtree is done
 function props0(node) { return node.props && typeof node.props === 'object' ? node.props : {}; }
 function isPrimitiveText(value) { return typeof value === 'string' || typeof value === 'number'; }
-// A style is an object or a list of styles (nested, with falsy entries); later entries win.
-function mergeStyle(style) {
-    const merged = {};
-    const stack = [style];
-    let seen = 0;
-    while (stack.length) {
-        const s = stack.pop();
-        if (!s || typeof s !== 'object') continue;
-        if (++seen > maxNodes) throw new RangeError('AppRegistry.render: a style nests too deep');
-        if (isArray(s)) {
-            for (let i = 0; i < s.length; ++i) stack.push(s[i]);
-            continue;
+const isStyleKey = {};
+styleKeys.forEach(function (key) { isStyleKey[key] = true; });
+// A style is an object or a list of styles (nested, with falsy entries); later entries win. Answers
+// the flat list's style entries: their count, then key/value pairs.
+function pushStyle(out, style) {
+    const countAt = out.length;
+    out.push(0);
+    let entries = 0;
+    const push = function (key, v) {
+        out.push(key, typeof v === 'number' || typeof v === 'boolean' ? v : String(v));
+        ++entries;
+    };
+    if (!isArray(style)) {
+        for (const key in style) {
+            if (isStyleKey[key] === true && style[key] !== undefined) push(key, style[key]);
         }
-        for (let k = 0; k < styleKeys.length; ++k) {
-            const key = styleKeys[k];
-            if (s[key] !== undefined && !(key in merged)) merged[key] = s[key];
+    } else {
+        const merged = {};
+        const stack = [style];
+        let seen = 0;
+        while (stack.length) {
+            const s = stack.pop();
+            if (!s || typeof s !== 'object') continue;
+            if (++seen > maxNodes) throw new RangeError('AppRegistry.render: a style nests too deep');
+            if (isArray(s)) {
+                for (let i = 0; i < s.length; ++i) stack.push(s[i]);
+                continue;
+            }
+            for (const key in s) {
+                if (isStyleKey[key] === true && s[key] !== undefined && !(key in merged)) merged[key] = s[key];
+            }
         }
+        for (const key in merged) push(key, merged[key]);
     }
-    return merged;
+    out[countAt] = entries;
 }
 // A Text shows props.text, then the texts of its children, nested Texts included.
 function textOf(props, children) {
@@ -252,8 +269,11 @@ function textOf(props, children) {
 return function flatten(tree, register) {
     const out = [];
     const stack = [tree, -1];
-    // The nodes whose children are being walked: one of them met again is a node inside itself.
+    // The nodes whose children are being walked: one of them met again is a node inside itself. Kept
+    // only once the tree is larger than most: a loop gets there soon and is then found within one turn.
     const path = new Set();
+    let tracking = false;
+    let steps = 0;
     let count = 0;
     while (stack.length) {
         const parent = stack.pop();
@@ -262,6 +282,7 @@ return function flatten(tree, register) {
             path.delete(node);
             continue;
         }
+        if (!tracking && ++steps > trackFrom) tracking = true;
         if (isPrimitiveText(node)) {
             if (++count > maxNodes) throw new RangeError('AppRegistry.render: the tree has more than ' + maxNodes + ' nodes');
             out.push(3, parent, null, String(node), 0, 0);
@@ -269,36 +290,32 @@ return function flatten(tree, register) {
         }
         if (!node || typeof node !== 'object') continue;
         if (isArray(node)) {
-            if (path.has(node)) throw new TypeError('AppRegistry.render: a list of nodes is inside itself');
-            path.add(node);
-            stack.push(node, leave);
+            if (tracking) {
+                if (path.has(node)) throw new TypeError('AppRegistry.render: a list of nodes is inside itself');
+                path.add(node);
+                stack.push(node, leave);
+            }
             for (let i = node.length - 1; i >= 0; --i) stack.push(node[i], parent);
             continue;
         }
         if (++count > maxNodes) throw new RangeError('AppRegistry.render: the tree has more than ' + maxNodes + ' nodes');
-        if (path.has(node)) throw new TypeError('AppRegistry.render: a node is inside itself' + (props0(node).testID !== undefined ? ' (testID ' + String(props0(node).testID) + ')' : ''));
+        if (tracking && path.has(node)) throw new TypeError('AppRegistry.render: a node is inside itself' + (props0(node).testID !== undefined ? ' (testID ' + String(props0(node).testID) + ')' : ''));
         const index = count - 1;
         const props = node.props && typeof node.props === 'object' ? node.props : {};
         const kind = kinds[node.type] === undefined ? 0 : kinds[node.type];
         const testID = props.testID === undefined || props.testID === null ? null : String(props.testID);
         const handler = typeof props.onPress === 'function' ? register(props.onPress) : 0;
-        const text = kind === 1 ? textOf(props, node.children) : null;
+        const text = kind !== 1 ? null
+            : node.children === undefined || node.children === null ? (props.text === undefined || props.text === null ? '' : String(props.text))
+            : textOf(props, node.children);
         out.push(kind, parent, testID, text, handler);
-        const style = props.style ? mergeStyle(props.style) : null;
-        const countAt = out.length;
-        out.push(0);
-        if (style) {
-            let entries = 0;
-            for (const key in style) {
-                const v = style[key];
-                out.push(key, typeof v === 'number' || typeof v === 'boolean' ? v : String(v));
-                ++entries;
-            }
-            out[countAt] = entries;
-        }
+        if (props.style && typeof props.style === 'object') pushStyle(out, props.style);
+        else out.push(0);
         if (kind !== 1) {
-            path.add(node);
-            stack.push(node, leave);
+            if (tracking) {
+                path.add(node);
+                stack.push(node, leave);
+            }
             const children = node.children;
             if (isArray(children)) {
                 for (let i = children.length - 1; i >= 0; --i) stack.push(children[i], index);
