@@ -19,6 +19,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 #include <chrono>
@@ -255,7 +256,8 @@ bool DeviceConsole::execute(const std::string& line) {
                                         runner->isDebuggingRemotely(), AppPreferences::devModeEnabled());
         auto runtime = AppUrl::forRuntime(stored);
         runner->stop();
-        runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true));
+        runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true, false,
+                                        ui::Storyboard::named("ReactApp")));
         m_out << "bundle " << bundle->absoluteString() << "\n";
     } else if (command == "run") {
         auto given = rest(in);
@@ -266,7 +268,8 @@ bool DeviceConsole::execute(const std::string& line) {
         }
         runner->stop();
         auto runtime = AppUrl::forRuntime(bundle->isFileURL() ? "" : bundle->absoluteString());
-        runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true));
+        runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true, false,
+                                        ui::Storyboard::named("ReactApp")));
         m_out << "bundle " << bundle->absoluteString() << "\n";
     } else if (command == "devmode") {
         auto value = word(in);

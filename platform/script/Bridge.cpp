@@ -471,6 +471,20 @@ void Bridge::enqueueCall(std::string function, nlohmann::json arguments,
     });
 }
 
+void Bridge::press(std::uint64_t generation, int rootTag, std::uint64_t handler) {
+    postToScript(generation, [rootTag, handler](Bridge& self) {
+        if (self.m_context && self.m_bundleRan)
+            self.m_context->press(rootTag, handler);
+    });
+}
+
+void Bridge::treeShown(std::uint64_t generation, int rootTag, std::uint64_t serial) {
+    postToScript(generation, [rootTag, serial](Bridge& self) {
+        if (self.m_context)
+            self.m_context->shown(rootTag, serial);
+    });
+}
+
 bool Bridge::sendEvent(const EventEmitter& emitter, const std::string& eventName, nlohmann::json body) {
     const std::string module = emitter.moduleName();
     {

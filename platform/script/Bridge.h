@@ -104,6 +104,12 @@ public:
     };
     LoadTimes loadTimes() const;
 
+    // A tap on a node with an onPress handler of the given start's tree; dropped once that start has
+    // ended. Any thread; the handler runs on the script thread.
+    void press(std::uint64_t generation, int rootTag, std::uint64_t handler);
+    // The root view shows that render of the start's script now. Any thread.
+    void treeShown(std::uint64_t generation, int rootTag, std::uint64_t serial);
+
     // EventEmitter's way in; see EventEmitter::sendEvent.
     bool sendEvent(const EventEmitter& emitter, const std::string& eventName, nlohmann::json body);
 

@@ -6,6 +6,8 @@
 #include "platform/log/ConsoleLog.h"
 #include "platform/log/Log.h"
 #include "platform/script/BlobStore.h"
+#include "platform/script/RenderTree.h"
+#include "platform/script/RootView.h"
 #include "platform/script/ScriptPrelude.h"
 #include "platform/script/ScriptValue.h"
 
@@ -144,6 +146,10 @@ ScriptContext::~ScriptContext() {
     }
     if (m_emit)
         JSValueUnprotect(m_ctx, m_emit);
+    if (m_press)
+        JSValueUnprotect(m_ctx, m_press);
+    if (m_shown)
+        JSValueUnprotect(m_ctx, m_shown);
     if (m_base64Text)
         JSValueUnprotect(m_ctx, m_base64Text);
     JSGlobalContextRelease(m_ctx);
@@ -185,14 +191,11 @@ void ScriptContext::installGlobals() {
         return JSValueMakeUndefined(c);
     });
     define("render", [this](JSContextRef c, std::size_t argc, const JSValueRef argv[], JSValueRef*) {
-        double rootTag = argc > 0 ? JSValueToNumber(c, argv[0], nullptr) : 0;
-        auto tree = argc > 1 ? ScriptValue::toJson(c, argv[1]) : nlohmann::json();
-        fnd::DispatchQueue::main()->async(
-            [weak = m_bridge.weak_from_this(), rootTag, tree = tree.value_or(nullptr)] {
-                if (auto bridge = weak.lock())
-                    fnd::NotificationCenter::defaultCenter().post(Bridge::didRenderNotification, bridge.get(),
-                                                                  {{"rootTag", rootTag}, {"tree", tree}});
-            });
+        const int rootTag = argc > 0 ? static_cast<int>(JSValueToNumber(c, argv[0], nullptr)) : 0;
+        const double serial = argc > 2 ? JSValueToNumber(c, argv[2], nullptr) : 0;
+        std::string flatText = argc > 1 ? ScriptValue::toString(c, argv[1]) : std::string("[]");
+        render(rootTag, flatText,
+               std::isfinite(serial) && serial > 0 ? static_cast<std::uint64_t>(serial) : 0);
         return JSValueMakeUndefined(c);
     });
     define("blobCreate", [this](JSContextRef, std::size_t argc, const JSValueRef argv[],
@@ -227,6 +230,27 @@ void ScriptContext::installGlobals() {
              {"methods", methods}});
     }
 
+    {
+        JSStringRef source = ScriptValue::createString(renderTreeFlattener());
+        JSValueRef exception = nullptr;
+        JSValueRef maker = JSEvaluateScript(ctx, source, nullptr, nullptr, 1, &exception);
+        JSStringRelease(source);
+        JSObjectRef global = JSContextGetGlobalObject(ctx);
+        JSValueRef json = ScriptValue::property(ctx, global, "JSON");
+        JSValueRef array = ScriptValue::property(ctx, global, "Array");
+        JSValueRef args[] = {ScriptValue::property(ctx, JSValueToObject(ctx, json, nullptr), "stringify"),
+                             ScriptValue::property(ctx, JSValueToObject(ctx, array, nullptr), "isArray")};
+        JSValueRef flatten = maker && !exception ? JSObjectCallAsFunction(ctx, JSValueToObject(ctx, maker, nullptr),
+                                                                          nullptr, 2, args, &exception)
+                                                 : nullptr;
+        if ((!flatten || exception) && m_bridge.m_terminate)
+            return;
+        if (!flatten || exception)
+            fnd::fatalError("the script host's tree flattener does not run: " +
+                            ScriptValue::toString(ctx, exception));
+        ScriptValue::setProperty(ctx, host, "flatten", flatten);
+    }
+
     JSStringRef preludeSource = ScriptValue::createString(scriptPrelude());
     JSStringRef preludeUrl = JSStringCreateWithUTF8CString("orvi://prelude.js");
     JSValueRef exception = nullptr;
@@ -247,6 +271,10 @@ void ScriptContext::installGlobals() {
     JSValueRef emit = ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "emit");
     m_emit = JSValueToObject(ctx, emit, nullptr);
     JSValueProtect(ctx, m_emit);
+    m_press = JSValueToObject(ctx, ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "press"), nullptr);
+    JSValueProtect(ctx, m_press);
+    m_shown = JSValueToObject(ctx, ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "shown"), nullptr);
+    JSValueProtect(ctx, m_shown);
 
     // The engine's own Base64 encoder, taken before any bundle runs (a bundle may replace it).
     JSStringRef encoderSource = JSStringCreateWithUTF8CString(
@@ -367,6 +395,49 @@ void ScriptContext::emit(const std::string& module, const std::string& event, co
                          ScriptValue::fromJson(m_ctx, body)};
     JSValueRef exception = nullptr;
     JSObjectCallAsFunction(m_ctx, m_emit, nullptr, 3, args, &exception);
+    if (exception)
+        reportUncaught(exception);
+}
+
+void ScriptContext::render(int rootTag, const std::string& flat, std::uint64_t serial) {
+    std::string error;
+    std::vector<std::string> warnings;
+    auto tree = RenderTree::parse(flat, &error, &warnings);
+    for (const auto& warning : warnings)
+        oslog::consoleLog("%@", "AppRegistry.render: " + warning);
+    if (!tree) {
+        m_bridge.reportScriptError("AppRegistry.render: the tree cannot be shown: " + error, {});
+        return;
+    }
+    tree->generation = m_generation;
+    tree->serial = serial;
+    // Moved, never copied, to the main thread, where its views are made.
+    auto shared = std::make_shared<RenderTree>(std::move(*tree));
+    fnd::DispatchQueue::main()->async([weak = m_bridge.weak_from_this(), rootTag, shared] {
+        auto bridge = weak.lock();
+        if (!bridge)
+            return;
+        if (auto view = RootView::forTag(rootTag); view && view->bridge() == bridge)
+            view->show(std::move(*shared));
+        fnd::NotificationCenter::defaultCenter().post(Bridge::didRenderNotification, bridge.get(),
+                                                      {{"rootTag", rootTag}});
+    });
+}
+
+void ScriptContext::press(int rootTag, std::uint64_t handler) {
+    callHook(m_press, rootTag, handler);
+}
+
+void ScriptContext::shown(int rootTag, std::uint64_t serial) {
+    callHook(m_shown, rootTag, serial);
+}
+
+void ScriptContext::callHook(JSObjectRef hook, int rootTag, std::uint64_t value) {
+    if (!hook)
+        return;
+    JSValueRef args[] = {JSValueMakeNumber(m_ctx, rootTag), JSValueMakeNumber(m_ctx, static_cast<double>(value))};
+    JSValueRef exception = nullptr;
+    JSObjectCallAsFunction(m_ctx, hook, nullptr, 2, args, &exception);
     if (exception)
         reportUncaught(exception);
 }

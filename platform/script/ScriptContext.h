@@ -49,6 +49,10 @@ public:
     void settle(std::uint64_t promiseId, bool resolved, nlohmann::json value, const std::string& code,
                 const std::string& message, const std::optional<fnd::Error>& error);
     void fireTimer(std::uint64_t timerId);
+    // A tap reached a node whose onPress has this handler id.
+    void press(int rootTag, std::uint64_t handler);
+    // The root view shows the render with this serial: the handlers of earlier ones can go.
+    void shown(int rootTag, std::uint64_t serial);
     void reportUncaught(JSValueRef thrown, const std::string& prefix = {});
 
     static JSObjectRef makeFunction(JSContextRef ctx, HostFunction function);
@@ -73,6 +77,9 @@ private:
     JSValueRef callModule(std::size_t argc, const JSValueRef argv[], JSValueRef* exception);
     JSValueRef setTimer(std::size_t argc, const JSValueRef argv[]);
     void clearTimer(std::uint64_t id);
+    // The flat tree an application rendered, read here and handed to its root view on the main thread.
+    void render(int rootTag, const std::string& flat, std::uint64_t serial);
+    void callHook(JSObjectRef hook, int rootTag, std::uint64_t value);
     void scheduleTimer(std::uint64_t id);
     JSValueRef blobCreate(std::size_t argc, const JSValueRef argv[], JSValueRef* exception);
     JSValueRef blobRead(std::size_t argc, const JSValueRef argv[]);
@@ -87,7 +94,9 @@ private:
     const std::vector<Bridge::ModuleSlot> m_slots;
     JSContextGroupRef m_group = nullptr;
     JSGlobalContextRef m_ctx = nullptr;
-    JSObjectRef m_emit = nullptr; // the prelude's event dispatch, kept from collection
+    JSObjectRef m_emit = nullptr;  // the prelude's event dispatch, kept from collection
+    JSObjectRef m_press = nullptr; // the prelude's onPress dispatch
+    JSObjectRef m_shown = nullptr; // the prelude's end of an earlier render's handlers
     // (prefix, bytes) => prefix + the engine's Base64 of the bytes; null when the engine has no encoder.
     JSObjectRef m_base64Text = nullptr;
     std::map<std::uint64_t, Timer> m_timers;

@@ -86,6 +86,28 @@ class NativeEventEmitter {
 g.NativeEventEmitter = NativeEventEmitter;
 
 const applications = {};
+// Each root view's onPress functions by handler id, one table per render. A table goes once its root
+// view shows a later render: until then a tap on what it still shows reaches the handlers it shows.
+const pressTables = new Map(); // rootTag -> [{serial, table}]
+let nextHandler = 1;
+let nextSerial = 1;
+function flattenFor(rootTag, tree) {
+    const table = new Map();
+    const serial = nextSerial++;
+    let tables = pressTables.get(rootTag);
+    if (!tables) pressTables.set(rootTag, (tables = []));
+    const flat = host.flatten(tree === undefined ? null : tree, function (fn) {
+        const id = nextHandler++;
+        table.set(id, fn);
+        return id;
+    });
+    tables.push({ serial, table });
+    return [flat, serial];
+}
+function renderTree(rootTag, tree) {
+    const [flat, serial] = flattenFor(rootTag, tree);
+    host.render(rootTag, flat, serial);
+}
 g.AppRegistry = {
     registerComponent(name, factory) {
         applications[name] = factory;
@@ -99,10 +121,10 @@ g.AppRegistry = {
         const props = Object.assign({}, parameters.initialProps || {}, { rootTag });
         const component = factory();
         const tree = typeof component === 'function' ? component(props) : component;
-        host.render(rootTag, tree === undefined ? null : tree);
+        renderTree(rootTag, tree);
     },
     // What an application shows from now on, for its root view.
-    render(rootTag, tree) { host.render(rootTag, tree === undefined ? null : tree); },
+    render(rootTag, tree) { renderTree(rootTag, tree); },
 };
 
 class Blob {
@@ -156,11 +178,153 @@ g.BlobManager = {
 };
 
 return {
+    press(rootTag, handler) {
+        const tables = pressTables.get(rootTag) || [];
+        for (let i = tables.length - 1; i >= 0; --i) {
+            const fn = tables[i].table.get(handler);
+            if (typeof fn === 'function') return fn({ type: 'press', rootTag: rootTag });
+        }
+    },
+    shown(rootTag, serial) {
+        const tables = pressTables.get(rootTag);
+        if (tables) pressTables.set(rootTag, tables.filter(function (t) { return t.serial >= serial; }));
+    },
     emit(module, eventName, body) {
         const set = listeners.get(module + '\n' + eventName);
         if (!set) return;
         Array.from(set).forEach(function (entry) { entry.listener(body); });
     },
+};
+}))JS";
+    return source;
+}
+
+std::string_view renderTreeFlattener() {
+    static constexpr std::string_view source = R"JS((function (stringify, isArray) {
+'use strict';
+const styleKeys = ['backgroundColor', 'color', 'fontSize', 'fontWeight', 'textAlign', 'padding', 'margin',
+                   'height', 'flex'];
+const kinds = Object.assign(Object.create(null), { View: 0, Text: 1, SafeAreaView: 2 });
+const maxNodes = 1000000;
+const trackFrom = 20000;
+const leave = {}; // on the walk's stack after a node's children: its subtree is done
+function props0(node) { return node.props && typeof node.props === 'object' ? node.props : {}; }
+function isPrimitiveText(value) { return typeof value === 'string' || typeof value === 'number'; }
+const isStyleKey = {};
+styleKeys.forEach(function (key) { isStyleKey[key] = true; });
+// A style is an object or a list of styles (nested, with falsy entries); later entries win. Answers
+// the flat list's style entries: their count, then key/value pairs.
+function pushStyle(out, style) {
+    const countAt = out.length;
+    out.push(0);
+    let entries = 0;
+    const push = function (key, v) {
+        out.push(key, typeof v === 'number' || typeof v === 'boolean' ? v : String(v));
+        ++entries;
+    };
+    if (!isArray(style)) {
+        for (const key in style) {
+            if (isStyleKey[key] === true && style[key] !== undefined) push(key, style[key]);
+        }
+    } else {
+        const merged = {};
+        const stack = [style];
+        let seen = 0;
+        while (stack.length) {
+            const s = stack.pop();
+            if (!s || typeof s !== 'object') continue;
+            if (++seen > maxNodes) throw new RangeError('AppRegistry.render: a style nests too deep');
+            if (isArray(s)) {
+                for (let i = 0; i < s.length; ++i) stack.push(s[i]);
+                continue;
+            }
+            for (const key in s) {
+                if (isStyleKey[key] === true && s[key] !== undefined && !(key in merged)) merged[key] = s[key];
+            }
+        }
+        for (const key in merged) push(key, merged[key]);
+    }
+    out[countAt] = entries;
+}
+// A Text shows props.text, then the texts of its children, nested Texts included.
+function textOf(props, children) {
+    let text = props.text === undefined || props.text === null ? '' : String(props.text);
+    const stack = [children];
+    while (stack.length) {
+        const c = stack.pop();
+        if (isPrimitiveText(c)) { text += String(c); continue; }
+        if (!c || typeof c !== 'object') continue;
+        if (isArray(c)) {
+            for (let i = c.length - 1; i >= 0; --i) stack.push(c[i]);
+            continue;
+        }
+        const p = c.props && typeof c.props === 'object' ? c.props : {};
+        if (p.text !== undefined && p.text !== null) text += String(p.text);
+        stack.push(c.children);
+    }
+    return text;
+}
+// The tree as one flat list, parents before children: per node its kind, its parent's index (-1 at the
+// top), testID, text, onPress handler id (0: none), then the count of style entries and their pairs.
+return function flatten(tree, register) {
+    const out = [];
+    const stack = [tree, -1];
+    // The nodes whose children are being walked: one of them met again is a node inside itself. Kept
+    // only once the tree is larger than most: a loop gets there soon and is then found within one turn.
+    const path = new Set();
+    let tracking = false;
+    let steps = 0;
+    let count = 0;
+    while (stack.length) {
+        const parent = stack.pop();
+        const node = stack.pop();
+        if (parent === leave) {
+            path.delete(node);
+            continue;
+        }
+        if (!tracking && ++steps > trackFrom) tracking = true;
+        if (isPrimitiveText(node)) {
+            if (++count > maxNodes) throw new RangeError('AppRegistry.render: the tree has more than ' + maxNodes + ' nodes');
+            out.push(3, parent, null, String(node), 0, 0);
+            continue;
+        }
+        if (!node || typeof node !== 'object') continue;
+        if (isArray(node)) {
+            if (tracking) {
+                if (path.has(node)) throw new TypeError('AppRegistry.render: a list of nodes is inside itself');
+                path.add(node);
+                stack.push(node, leave);
+            }
+            for (let i = node.length - 1; i >= 0; --i) stack.push(node[i], parent);
+            continue;
+        }
+        if (++count > maxNodes) throw new RangeError('AppRegistry.render: the tree has more than ' + maxNodes + ' nodes');
+        if (tracking && path.has(node)) throw new TypeError('AppRegistry.render: a node is inside itself' + (props0(node).testID !== undefined ? ' (testID ' + String(props0(node).testID) + ')' : ''));
+        const index = count - 1;
+        const props = node.props && typeof node.props === 'object' ? node.props : {};
+        const kind = kinds[node.type] === undefined ? 0 : kinds[node.type];
+        const testID = props.testID === undefined || props.testID === null ? null : String(props.testID);
+        const handler = typeof props.onPress === 'function' ? register(props.onPress) : 0;
+        const text = kind !== 1 ? null
+            : node.children === undefined || node.children === null ? (props.text === undefined || props.text === null ? '' : String(props.text))
+            : textOf(props, node.children);
+        out.push(kind, parent, testID, text, handler);
+        if (props.style && typeof props.style === 'object') pushStyle(out, props.style);
+        else out.push(0);
+        if (kind !== 1) {
+            if (tracking) {
+                path.add(node);
+                stack.push(node, leave);
+            }
+            const children = node.children;
+            if (isArray(children)) {
+                for (let i = children.length - 1; i >= 0; --i) stack.push(children[i], index);
+            } else if (children !== undefined && children !== null) {
+                stack.push(children, index);
+            }
+        }
+    }
+    return stringify(out);
 };
 }))JS";
     return source;
