@@ -7,6 +7,7 @@
 #include "Orvitane/OpenApp/BrovakAppViewController.h"
 #include "Orvitane/SampleApps/SampleAppTableViewCell.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -16,6 +17,12 @@ namespace {
 
 ui::Color rgb(double red, double green, double blue, double alpha) {
     return ui::Color(red / 255, green / 255, blue / 255, alpha);
+}
+
+// Where the lists read their catalogue: one read at a time, off the main thread.
+const std::shared_ptr<fnd::DispatchQueue>& catalogueQueue() {
+    static const auto queue = fnd::DispatchQueue::create("SampleApps.catalogue");
+    return queue;
 }
 
 } // namespace
@@ -37,13 +44,29 @@ void SampleAppTableViewController::viewDidLoad() {
     background->setSecondColor(rgb(8, 18, 24, 1.0));
     tableView()->setBackgroundView(background);
 
-    m_sampleApps = m_config->read();
+    // A large catalogue takes seconds to decode: the screen stays live meanwhile and fills in after.
+    std::weak_ptr<SampleAppTableViewController> weakSelf = sharedAs<SampleAppTableViewController>();
+    catalogueQueue()->async([weakSelf, config = m_config] {
+        if (weakSelf.expired())
+            return; // the screen went before its turn came
+        auto sampleApps = config->read();
+        fnd::DispatchQueue::main()->async([weakSelf, sampleApps = std::move(sampleApps)]() mutable {
+            if (auto self = weakSelf.lock())
+                self->showSampleApps(std::move(sampleApps));
+        });
+    });
 
     if (auto navigation = navigationController()) {
         // An empty background image leaves the bar transparent over the gradient.
         navigation->navigationBar()->setBackgroundImage(ui::Image::create(), ui::BarMetrics::defaultMetrics);
         navigation->navigationBar()->setPrefersLargeTitles(true);
     }
+}
+
+void SampleAppTableViewController::showSampleApps(std::vector<std::shared_ptr<const SampleApp>> sampleApps) {
+    m_sampleApps = std::move(sampleApps);
+    m_hasLoadedSampleApps = true;
+    tableView()->reloadData();
 }
 
 void SampleAppTableViewController::viewWillDisappear(bool animated) {

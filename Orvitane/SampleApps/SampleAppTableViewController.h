@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
-// The sample-apps list: one row per catalogue entry, read once when the view loads, over a dark
-// gradient. Choosing a row runs that sample on the app screen (segue "OpenBrovakApp"), from the bundle
-// shipped in the package when there is one, else from the sample's runtime server. Main thread.
+// The sample-apps list: one row per catalogue entry, over a dark gradient. The catalogue is read once,
+// off the main thread, when the view loads; the rows show once it has been read. Choosing a row runs
+// that sample on the app screen (segue "OpenBrovakApp"), from the bundle shipped in the package when
+// there is one, else from the sample's runtime server. Main thread.
 class SampleAppTableViewController : public ui::TableViewController {
 public:
     static std::shared_ptr<SampleAppTableViewController>
@@ -31,6 +32,9 @@ public:
     void prepareForSegue(const ui::StoryboardSegue& segue,
                          const std::shared_ptr<ui::Object>& sender) override;
 
+    // True once the catalogue read at view load has arrived and the rows show it.
+    bool hasLoadedSampleApps() const { return m_hasLoadedSampleApps; }
+
 private:
     friend class SampleAppTableViewControllerTest;
     static constexpr const char* cellIdentifier = "SampleAppTableViewCell";
@@ -38,9 +42,11 @@ private:
     explicit SampleAppTableViewController(ui::TableViewStyle style) : TableViewController(style) {}
     // The app of the chosen row: logs the launch and switches the stored developer mode off on the way.
     std::shared_ptr<BrovakApp> brovakAppForSelectedRow();
+    void showSampleApps(std::vector<std::shared_ptr<const SampleApp>> sampleApps);
 
     const std::shared_ptr<Logger> m_logger = Logger::create("SampleApps");
     const std::shared_ptr<SampleAppsConfig> m_config = SampleAppsConfig::create();
     std::vector<std::shared_ptr<const SampleApp>> m_sampleApps;
     int m_currentSelectedRow = -1;
+    bool m_hasLoadedSampleApps = false;
 };

@@ -108,19 +108,26 @@ SampleAppsConfig::read(const std::string& path, const char* configName) const {
     return apps;
 }
 
-void SampleAppsConfig::checkForUpdate() {
+void SampleAppsConfig::checkForUpdate(std::function<void()> onEnded) {
     m_logger->default_("Checking for updates...");
     const auto url = updateUrl();
     if (!url) {
         m_logger->error("Unable to read the update URL from info.plist");
+        if (onEnded)
+            onEnded();
         return;
     }
     auto self = shared_from_this();
+    fnd::UrlRequest request(*url);
+    request.maximumBodyLength = maximumDownloadLength;
     fnd::UrlSession::shared()
-        ->dataTask(*url,
-                   [self](std::optional<std::vector<std::uint8_t>> data,
-                          std::optional<fnd::UrlResponse> response, std::optional<fnd::Error> error) {
+        ->dataTask(request,
+                   [self, onEnded = std::move(onEnded)](std::optional<std::vector<std::uint8_t>> data,
+                                                        std::optional<fnd::UrlResponse> response,
+                                                        std::optional<fnd::Error> error) {
                        self->didComplete(std::move(data), std::move(response), std::move(error));
+                       if (onEnded)
+                           onEnded();
                    })
         ->resume();
 }

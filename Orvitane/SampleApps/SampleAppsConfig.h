@@ -7,6 +7,7 @@
 #include "platform/foundation/UrlResponse.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,12 +20,16 @@ class SampleAppsConfig : public std::enable_shared_from_this<SampleAppsConfig> {
 public:
     static std::shared_ptr<SampleAppsConfig> create();
 
-    // Main thread. Empty when neither catalogue can be read; a package without its catalogue is a
-    // fatal error.
+    // Any thread (the list reads off the main thread). Empty when neither catalogue can be read; a
+    // package without its catalogue is a fatal error.
     std::vector<std::shared_ptr<const SampleApp>> read() const;
     // Main thread; returns at once. The download completes, and the file is written, on the shared
-    // URL session's background queue; the task keeps this store alive until then.
-    void checkForUpdate();
+    // URL session's background queue; the task keeps this store alive until then. `onEnded` runs once
+    // the check is over, whatever its outcome: at once when no request went out, else on that queue.
+    void checkForUpdate(std::function<void()> onEnded = {});
+
+    // The most a downloaded catalogue may take, decompressed; a larger body leaves the stored one as it is.
+    static constexpr std::uint64_t maximumDownloadLength = std::uint64_t(4) << 20;
 
 private:
     SampleAppsConfig() = default;

@@ -36,10 +36,22 @@ std::shared_ptr<fnd::Timer> SampleAppsUpdateScheduler::scheduleTimer() {
     // The calling thread's loop (the main one) holds a scheduled timer; nothing here keeps it.
     auto loop = fnd::RunLoop::current();
     auto timer = fnd::Timer::scheduledTimer(
-        fnd::seconds(*interval), true, [](fnd::Timer&) { SampleAppsConfig::create()->checkForUpdate(); },
+        fnd::seconds(*interval), true,
+        [](fnd::Timer&) {
+            // One check at a time: a download that outlasts the interval makes the ticks meanwhile
+            // pass, instead of piling up downloads of the same file.
+            if (checkRunning().exchange(true))
+                return;
+            SampleAppsConfig::create()->checkForUpdate([] { checkRunning() = false; });
+        },
         loop ? loop : fnd::RunLoop::main());
     timer->setTolerance(fnd::seconds(*tolerance));
     return timer;
+}
+
+std::atomic<bool>& SampleAppsUpdateScheduler::checkRunning() {
+    static std::atomic<bool> running = false;
+    return running;
 }
 
 const Logger& SampleAppsUpdateScheduler::logger() {

@@ -3,6 +3,7 @@
 #include "BrovakNative/Logger.h"
 #include "platform/foundation/Timer.h"
 
+#include <atomic>
 #include <memory>
 
 // Keeps the downloaded sample-apps catalogue fresh: a repeating timer, interval and tolerance from the
@@ -19,4 +20,6 @@ private:
     // The timer that run() leaves to the run loop, or null when a setting is missing.
     static std::shared_ptr<fnd::Timer> scheduleTimer();
     static const Logger& logger();
+    // Set from a tick's check until it has ended; any thread.
+    static std::atomic<bool>& checkRunning();
 };

@@ -100,7 +100,23 @@ void CaptureMetadataOutput::process(const Picture& picture, const Settings& sett
     const auto& [types, delegate, queue] = settings;
     if (types.empty() || !queue || delegate.expired())
         return;
+    auto objects = readCodes(picture, types);
+    if (objects.empty())
+        return;
 
+    queue->async([self = shared_from_this(), objects = std::move(objects), connection, session, delegate] {
+        auto running = session.lock();
+        if (!running || !running->isRunning())
+            return;
+        if (auto target = delegate.lock())
+            target->metadataOutput(self, objects, connection);
+    });
+}
+
+std::vector<std::shared_ptr<MetadataObject>>
+CaptureMetadataOutput::readCodes(const Picture& picture, const std::vector<MetadataObjectType>& types) {
+    if (types.empty())
+        return {}; // no formats would mean every format to the reader
     ZXing::BarcodeFormats formats;
     for (const auto& kind : codeKinds)
         if (std::find(types.begin(), types.end(), kind.type) != types.end())
@@ -123,16 +139,7 @@ void CaptureMetadataOutput::process(const Picture& picture, const Settings& sett
                                                                : std::optional<std::string>(result.text()),
             normalisedBounds(result.position(), picture.width(), picture.height())));
     }
-    if (objects.empty())
-        return;
-
-    queue->async([self = shared_from_this(), objects = std::move(objects), connection, session, delegate] {
-        auto running = session.lock();
-        if (!running || !running->isRunning())
-            return;
-        if (auto target = delegate.lock())
-            target->metadataOutput(self, objects, connection);
-    });
+    return objects;
 }
 
 } // namespace av

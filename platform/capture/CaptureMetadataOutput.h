@@ -34,6 +34,10 @@ public:
     std::shared_ptr<MetadataOutputObjectsDelegate> metadataObjectsDelegate() const;
     std::shared_ptr<fnd::DispatchQueue> metadataObjectsCallbackQueue() const;
 
+    // The codes of the given kinds that a frame shows, bounds as fractions of the frame. Any thread.
+    static std::vector<std::shared_ptr<MetadataObject>> readCodes(const Picture& picture,
+                                                                  const std::vector<MetadataObjectType>& types);
+
 private:
     friend class CaptureSession;
     CaptureMetadataOutput() = default;

@@ -59,10 +59,19 @@ std::optional<Picture> Picture::fromFile(const std::string& path, fnd::Error* er
              "The picture \"" + path + "\" could not be read" + (ec ? "." : ": the file is too large."));
         return std::nullopt;
     }
-    std::vector<unsigned char> bytes(size);
+    std::vector<std::uint8_t> bytes(size);
     std::ifstream in(path, std::ios::binary);
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
         fail(error, readUnknown, "The picture \"" + path + "\" could not be read.");
+        return std::nullopt;
+    }
+    return fromData(bytes, path, error);
+}
+
+std::optional<Picture> Picture::fromData(const std::vector<std::uint8_t>& bytes, const std::string& path,
+                                         fnd::Error* error) {
+    if (bytes.size() > maxFileSize) {
+        fail(error, readCorruptFile, "The picture \"" + path + "\" could not be read: the file is too large.");
         return std::nullopt;
     }
     int width = 0, height = 0, components = 0;

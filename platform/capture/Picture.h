@@ -21,6 +21,9 @@ public:
     // A PNG or JPEG file. Fails (with an error in the Cocoa domain when asked) when the file cannot
     // be read, is not such an image, or is larger than a frame.
     static std::optional<Picture> fromFile(const std::string& path, fnd::Error* error = nullptr);
+    // The bytes of a PNG or JPEG file; `name` names it in the error's description.
+    static std::optional<Picture> fromData(const std::vector<std::uint8_t>& bytes,
+                                           const std::string& name = "data", fnd::Error* error = nullptr);
     // Raw pixels, rows top to bottom without padding. Fails when the sizes and the data do not agree.
     static std::optional<Picture> fromPixels(int width, int height, PixelFormat format,
                                              const std::vector<std::uint8_t>& pixels,

@@ -28,6 +28,7 @@ inline constexpr long cannotConnectToHost = -1004;
 inline constexpr long networkConnectionLost = -1005;
 inline constexpr long tooManyRedirects = -1007;
 inline constexpr long badServerResponse = -1011;
+inline constexpr long dataLengthExceedsMaximum = -1103;
 inline constexpr long unknown = -1;
 } // namespace UrlErrorCode
 

@@ -21,6 +21,9 @@ struct UrlRequest {
     std::string httpMethod = "GET";
     std::map<std::string, std::string> allHTTPHeaderFields;
     std::optional<std::vector<std::uint8_t>> httpBody;
+    // The most body bytes, counted after decompression, that the caller takes: more fails the task with
+    // dataLengthExceedsMaximum and nothing more is read. Absent: no limit.
+    std::optional<std::uint64_t> maximumBodyLength;
 };
 
 } // namespace fnd

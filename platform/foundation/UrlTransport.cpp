@@ -73,14 +73,6 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // An HTTP token (RFC 9110): what a method or a header name may be made of.
 bool isToken(std::string_view text) {
     static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
@@ -133,6 +125,11 @@ std::optional<std::uint64_t> bytesReceivedOn(int socket) {
         return std::nullopt;
     return info.tcpi_bytes_received;
 }
+
+// What one transfer may take in one round of the loop before the others have their turn.
+constexpr std::size_t roundBudget = std::size_t(1) << 20;
+// The size of the pieces a gathered body grows by.
+constexpr std::size_t bodyChunkSize = std::size_t(4) << 20;
 
 Duration secondsToDuration(double seconds) {
     // Zero or less means the platform's default.
@@ -258,6 +255,7 @@ void UrlTransport::add(const std::shared_ptr<UrlTransfer>& transfer) {
     t.resourceTimeout = secondsToDuration(configuration.timeoutIntervalForResource);
     t.lastActivity = t.startedAt;
     t.maximumRedirects = configuration.httpMaximumRedirects;
+    t.maximumBodyLength = request.maximumBodyLength;
 
     const auto scheme = lower(request.url.scheme());
     if (scheme != "http" && scheme != "https" && scheme != "file") {
@@ -384,34 +382,13 @@ std::size_t UrlTransport::onHeader(UrlTransfer& t, std::string_view raw) {
     noteDelivered(t);
     if (!t.isHttp || t.response)
         return raw.size();
-    const auto line = trim(raw);
-    if (line.starts_with("HTTP/")) {
-        t.headers.clear();
-        t.status = 0;
-        const auto space = line.find(' ');
-        if (space != std::string_view::npos) {
-            const auto code = line.substr(space + 1, 3);
-            std::from_chars(code.data(), code.data() + code.size(), t.status);
-        }
-        return raw.size();
-    }
-    if (line.empty()) {
-        if (t.status >= 100 && t.status < 200)
-            return raw.size(); // an interim answer; the real one follows
-        const bool redirect = t.status >= 300 && t.status < 400 && t.status != 304 &&
-                              std::any_of(t.headers.begin(), t.headers.end(),
-                                          [](const auto& h) { return lower(h.first) == "location"; });
+    if (t.head.take(raw) == HttpResponseHead::Line::end) {
         long redirects = 0;
         curl_easy_getinfo(static_cast<CURL*>(t.easy), CURLINFO_REDIRECT_COUNT, &redirects);
         // The head of a response that will be followed is not the response.
-        if (!redirect || redirects >= t.maximumRedirects)
+        if (!t.head.isRedirect() || redirects >= t.maximumRedirects)
             headReady(t);
-        return raw.size();
     }
-    const auto colon = line.find(':');
-    if (colon != std::string_view::npos && colon > 0)
-        t.headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                               std::string(trim(line.substr(colon + 1))));
     return raw.size();
 }
 
@@ -425,18 +402,7 @@ void UrlTransport::headReady(UrlTransfer& t) {
     UrlResponse response{url.value_or(t.task->m_request.url), true, 0, {}, std::nullopt, -1};
     response.isHttp = t.isHttp;
     if (t.isHttp) {
-        response.statusCode = t.status;
-        response.headerFields = t.headers;
-        if (auto type = response.value("Content-Type")) {
-            auto mime = lower(trim(std::string_view(*type).substr(0, type->find(';'))));
-            if (!mime.empty())
-                response.mimeType = mime;
-        }
-        if (auto length = response.value("Content-Length")) {
-            std::int64_t n = -1;
-            if (std::from_chars(length->data(), length->data() + length->size(), n).ec == std::errc())
-                response.expectedContentLength = n;
-        }
+        t.head.fill(response);
     } else {
         curl_off_t length = -1;
         if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
@@ -447,10 +413,13 @@ void UrlTransport::headReady(UrlTransfer& t) {
         // The body in one allocation instead of a copy at every doubling (a large answer otherwise
         // takes twice its size in fresh memory), with room for the terminator a caller may append.
         // A length that may lie gets no more than a bounded reserve.
-        constexpr std::int64_t reserveLimit = std::int64_t(256) << 20;
-        if (response.expectedContentLength > 0)
-            t.body.reserve(static_cast<std::size_t>(std::min(response.expectedContentLength, reserveLimit)) +
-                           1);
+        std::int64_t reserveLimit = std::int64_t(256) << 20;
+        if (t.maximumBodyLength)
+            reserveLimit = std::min<std::int64_t>(reserveLimit, std::int64_t(*t.maximumBodyLength));
+        if (response.expectedContentLength > 0) {
+            t.bodyChunks.emplace_back().reserve(
+                static_cast<std::size_t>(std::min(response.expectedContentLength, reserveLimit)) + 1);
+        }
         return;
     }
     t.awaitingDisposition = true;
@@ -467,8 +436,20 @@ std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t 
         t.paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    if (t.roundBytes >= roundBudget) {
+        // libcurl keeps these bytes and hands them over again once the transfer goes on.
+        t.yielded = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    t.roundBytes += size;
+    if (t.maximumBodyLength && t.bodyLength + size > *t.maximumBodyLength) {
+        // Anything but `size` ends the transfer, decompression included.
+        t.bodyTooLong = true;
+        return size == 0 ? 1 : 0;
+    }
+    t.bodyLength += size;
     if (t.gathersBody) {
-        t.body.insert(t.body.end(), data, data + size);
+        appendBody(t, data, size);
     } else if (size > 0) {
         auto task = t.task;
         task->m_session->delegateQueue()->async(
@@ -479,10 +460,43 @@ std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t 
     return size;
 }
 
+void UrlTransport::appendBody(UrlTransfer& t, const char* data, std::size_t size) {
+    while (size > 0) {
+        if (t.bodyChunks.empty() || t.bodyChunks.back().size() == t.bodyChunks.back().capacity())
+            t.bodyChunks.emplace_back().reserve(bodyChunkSize);
+        auto& chunk = t.bodyChunks.back();
+        const auto n = std::min(size, chunk.capacity() - chunk.size());
+        chunk.insert(chunk.end(), data, data + n);
+        data += n;
+        size -= n;
+    }
+}
+
+void UrlTransport::resumeYielded() {
+    for (const auto& [easy, transfer] : m_transfers) {
+        transfer->roundBytes = 0;
+        if (!transfer->yielded || transfer->finished)
+            continue;
+        transfer->yielded = false;
+        // Hands over what libcurl kept, within the new round's budget, before the next perform.
+        curl_easy_pause(static_cast<CURL*>(easy), CURLPAUSE_CONT);
+    }
+}
+
 void UrlTransport::done(UrlTransfer& t, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
+    if (t.bodyTooLong) {
+        finish(t, urlError(UrlErrorCode::dataLengthExceedsMaximum, "resource exceeds maximum size"));
+        return;
+    }
     if (code != CURLE_OK) {
         finish(t, errorFor(code, std::string(t.errorBuffer.data())));
+        return;
+    }
+    // libcurl ends a connection closed in the middle of the head without an error; a head that never
+    // reached its blank line is no response.
+    if (t.isHttp && !t.response) {
+        finish(t, urlError(UrlErrorCode::networkConnectionLost, "The network connection was lost."));
         return;
     }
     if (!t.response)
@@ -529,15 +543,33 @@ void UrlTransport::finish(UrlTransfer& t, std::optional<Error> error) {
     auto task = std::move(t.task);
     if (!task)
         return;
-    std::optional<std::vector<std::uint8_t>> body;
+    std::optional<std::vector<std::vector<std::uint8_t>>> chunks;
     if (t.gathersBody && !error)
-        body = std::move(t.body);
+        chunks = std::move(t.bodyChunks);
+    t.bodyChunks.clear();
     // The task goes with the call: the transport thread must not hold the last reference to it (and
     // so to its session and queue) once its caller may have moved on. The queue is held here until
     // the call is posted: the task may run, and drop the session with its queue, before async returns.
     const std::shared_ptr<DispatchQueue> queue = task->m_session->delegateQueue();
-    queue->async([task = std::move(task), error = std::move(error), body = std::move(body),
+    queue->async([task = std::move(task), error = std::move(error), chunks = std::move(chunks),
                   response = t.response]() mutable {
+        // Joined here, on the caller's queue, so that a large body costs the transport thread nothing.
+        std::optional<std::vector<std::uint8_t>> body;
+        if (chunks) {
+            if (chunks->size() == 1) {
+                body = std::move(chunks->front());
+            } else {
+                std::size_t total = 0;
+                for (const auto& chunk : *chunks)
+                    total += chunk.size();
+                body.emplace();
+                body->reserve(total + 1); // room for the terminator a caller may append
+                for (auto& chunk : *chunks) {
+                    body->insert(body->end(), chunk.begin(), chunk.end());
+                    std::vector<std::uint8_t>().swap(chunk);
+                }
+            }
+        }
         task->deliverCompletion(std::move(error), std::move(body), std::move(response));
     });
 }
@@ -598,6 +630,7 @@ void UrlTransport::run() {
         for (auto& command : commands)
             command();
         commands.clear();
+        resumeYielded();
 
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -612,7 +645,10 @@ void UrlTransport::run() {
             done(*transfer, message->data.result);
         }
         checkDeadlines();
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(pollTimeoutMs()), nullptr);
+        // A transfer that used up its share goes on at once, after the others had theirs.
+        const bool yielded = std::any_of(m_transfers.begin(), m_transfers.end(),
+                                         [](const auto& entry) { return entry.second->yielded; });
+        curl_multi_poll(multi, nullptr, 0, yielded ? 0 : static_cast<int>(pollTimeoutMs()), nullptr);
     }
 }
 

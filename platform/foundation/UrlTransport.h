@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/HttpResponseHead.h"
 #include "platform/foundation/UrlResponse.h"
 #include "platform/foundation/UrlSessionDataDelegate.h"
 
@@ -34,12 +35,19 @@ struct UrlTransfer {
     bool finished = false;
     bool gathersBody = false; // a completion-handler task: the body goes out whole at the end
     bool isHttp = true;
-    std::vector<std::uint8_t> body;
+    // The gathered body in pieces, so that growing it never copies what came before on this thread.
+    std::vector<std::vector<std::uint8_t>> bodyChunks;
+    std::uint64_t bodyLength = 0;                  // decoded bytes taken so far
+    std::optional<std::uint64_t> maximumBodyLength; // the caller's limit
+    bool bodyTooLong = false;
+    // Bytes taken in the current round of the transport loop; past a budget the transfer waits for the
+    // next round, so that one fast (or decompressing) transfer leaves the others their turn.
+    std::size_t roundBytes = 0;
+    bool yielded = false;
     std::string postBody;
     // The head of the response being read; reset by every new status line (redirects, interim answers).
-    int status = 0;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<UrlResponse> response; // once the final head is known
+    HttpResponseHead head;
+    std::optional<UrlResponse> response; // once the final head is known, from its closing blank line
     bool awaitingDisposition = false;
     bool paused = false;
     bool doneWhileAwaiting = false;
@@ -56,7 +64,8 @@ struct UrlTransfer {
     std::array<char, 256> errorBuffer{}; // CURL_ERROR_SIZE
 };
 
-// The one thread that runs every transfer, over a libcurl multi handle.
+// The one thread that runs every transfer, over a libcurl multi handle: all of them progress together,
+// each taking a bounded share of every round.
 class UrlTransport {
 public:
     static UrlTransport& instance();
@@ -91,6 +100,9 @@ private:
     void done(UrlTransfer& transfer, int curlCode);
     void finish(UrlTransfer& transfer, std::optional<Error> error);
     void noteDelivered(UrlTransfer& transfer);
+    void appendBody(UrlTransfer& transfer, const char* data, std::size_t size);
+    // At the start of a round: transfers that used up their budget go on.
+    void resumeYielded();
     void noteBytesReceived(UrlTransfer& transfer, TimePoint now);
     void checkDeadlines();
     long pollTimeoutMs();

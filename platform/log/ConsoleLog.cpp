@@ -18,6 +18,7 @@ namespace {
 struct Console {
     std::mutex mutex;
     std::deque<std::string> messages;
+    size_t bytes = 0; // of the kept messages
 };
 
 Console& console() {
@@ -53,9 +54,12 @@ void ConsoleLog::write(std::string_view format, std::span<const Arg> args) {
     auto& c = console();
     std::lock_guard lock(c.mutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
+    c.bytes += message.size();
     c.messages.push_back(std::move(message));
-    if (c.messages.size() > maxKeptMessages)
+    while (c.messages.size() > maxKeptMessages || (c.bytes > maxKeptBytes && c.messages.size() > 1)) {
+        c.bytes -= c.messages.front().size();
         c.messages.pop_front();
+    }
 }
 
 std::vector<std::string> ConsoleLog::messages() {
@@ -68,6 +72,7 @@ void ConsoleLog::clear() {
     auto& c = console();
     std::lock_guard lock(c.mutex);
     c.messages.clear();
+    c.bytes = 0;
 }
 
 } // namespace oslog

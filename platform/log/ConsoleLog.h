@@ -16,10 +16,12 @@ class ConsoleLog {
 public:
     static void write(std::string_view format, std::span<const Arg> args);
 
-    // The kept messages (without the line's prefix), oldest first, and clearing them.
+    // The kept messages (without the line's prefix), oldest first, and clearing them. The newest are
+    // kept: at most maxKeptMessages of them, together at most maxKeptBytes.
     static std::vector<std::string> messages();
     static void clear();
     static constexpr size_t maxKeptMessages = 10000;
+    static constexpr size_t maxKeptBytes = size_t(8) << 20;
 };
 
 template <typename... Args> void consoleLog(std::string_view format, const Args&... args) {

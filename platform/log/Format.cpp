@@ -61,6 +61,20 @@ std::string printScalar(const std::string& spec, char conversion, const Arg& arg
                        static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1);
 }
 
+// A value of any length, cut so that one log line stays small.
+void appendValue(std::string& out, const std::string& value) {
+    if (value.size() <= Format::maxValueBytes) {
+        out.append(value);
+        return;
+    }
+    size_t end = Format::maxValueBytes;
+    // Never half a UTF-8 sequence: back up over continuation bytes.
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+        --end;
+    out.append(value, 0, end);
+    out.append("\u2026 [cut: " + std::to_string(value.size()) + " bytes in all]");
+}
+
 } // namespace
 
 std::string Format::render(std::string_view format, std::span<const Arg> args, Privacy privacy) {
@@ -127,7 +141,7 @@ std::string Format::render(std::string_view format, std::span<const Arg> args, P
         if (hidden)
             out.append(redacted);
         else if (isText)
-            out.append(arg.text());
+            appendValue(out, arg.text());
         else
             out.append(printScalar(spec, conversion, arg));
     }

@@ -17,8 +17,11 @@ class Format {
 public:
     enum class Privacy { redact, reveal };
 
-    // The stored form redacts private values as "<private>"; reveal shows every value in clear.
+    // The stored form redacts private values as "<private>"; reveal shows every value in clear. A text
+    // value longer than maxValueBytes is cut there (at a character's start) and followed by a note
+    // with its whole length.
     static std::string render(std::string_view format, std::span<const Arg> args, Privacy privacy);
+    static constexpr size_t maxValueBytes = 16 * 1024;
 };
 
 } // namespace oslog

@@ -19,6 +19,7 @@ namespace {
 struct Store {
     std::mutex mutex;
     std::deque<Entry> entries;
+    size_t bytes = 0; // of the kept entries' messages
     std::FILE* file = nullptr;
     std::string openPath;
 };
@@ -81,9 +82,12 @@ void LogStore::append(Entry entry) {
         std::fwrite(line.data(), 1, line.size(), file);
         std::fflush(file);
     }
+    s.bytes += entry.message.size();
     s.entries.push_back(std::move(entry));
-    if (s.entries.size() > maxKeptEntries)
+    while (s.entries.size() > maxKeptEntries || (s.bytes > maxKeptBytes && s.entries.size() > 1)) {
+        s.bytes -= s.entries.front().message.size();
         s.entries.pop_front();
+    }
 }
 
 std::vector<Entry> LogStore::entries() {
@@ -96,6 +100,7 @@ void LogStore::clear() {
     auto& s = store();
     std::lock_guard lock(s.mutex);
     s.entries.clear();
+    s.bytes = 0;
 }
 
 std::string LogStore::filePath() {

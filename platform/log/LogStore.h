@@ -15,10 +15,12 @@ class LogStore {
 public:
     static void append(Entry entry);
 
-    // The kept entries, oldest first (at most maxKeptEntries), and clearing them.
+    // The kept entries, oldest first (the newest: at most maxKeptEntries, their messages together at
+    // most maxKeptBytes), and clearing them.
     static std::vector<Entry> entries();
     static void clear();
     static constexpr size_t maxKeptEntries = 10000;
+    static constexpr size_t maxKeptBytes = size_t(8) << 20;
 
     // Where the log file of the current container is.
     static std::string filePath();

@@ -19,9 +19,15 @@ double residentBytes() {
     return resident * double(::sysconf(_SC_PAGESIZE));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer keeps freed memory in quarantine, so resident memory says nothing there; its leak report
-// at exit is the check.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ORVI_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ORVI_UNDER_SANITIZER)
+// A sanitizer's own bookkeeping moves resident memory: AddressSanitizer keeps freed memory in quarantine,
+// ThreadSanitizer grows its shadow and history with every thread and access. The figure is judged in the
+// plain build only; under a sanitizer it is printed, and the leak report at exit is the check.
 constexpr bool residentMemoryMeansSomething = false;
 #else
 constexpr bool residentMemoryMeansSomething = true;

@@ -157,6 +157,7 @@ TEST_F(SampleAppRunTest, FromAFirstStartTheShippedSampleRunsAndANewCatalogueShow
     advance(1);
     auto list = std::dynamic_pointer_cast<SampleAppTableViewController>(visibleScreen());
     ASSERT_TRUE(list) << ui::ScreenDump::dump();
+    ASSERT_TRUE(loaded(*list));
     ASSERT_EQ(rows(*list).size(), 2u);
     EXPECT_EQ(rows(*list)[0].name, "Native Modules Tour");
 
@@ -187,6 +188,7 @@ TEST_F(SampleAppRunTest, FromAFirstStartTheShippedSampleRunsAndANewCatalogueShow
     advance(1);
     auto next = std::dynamic_pointer_cast<SampleAppTableViewController>(visibleScreen());
     ASSERT_TRUE(next);
+    ASSERT_TRUE(loaded(*next));
     EXPECT_NE(next, list);
     EXPECT_EQ(rows(*next), (std::vector<Row>{{"Downloaded Tour", "From the catalogue server"}}));
 }

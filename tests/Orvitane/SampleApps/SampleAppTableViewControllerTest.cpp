@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace sample_list_test;
 
 TEST_F(SampleAppTableViewControllerTest, RowsShowTheCatalogueInItsOrderWithTheDescriptionOrItsFallback) {
@@ -94,6 +102,7 @@ TEST_F(SampleAppTableViewControllerTest, OutsideANavigationControllerTheListStil
     ASSERT_TRUE(list);
     launcherWindow->setRootViewController(list);
     pump();
+    ASSERT_TRUE(loaded(*list));
     EXPECT_EQ(list->tableView()->numberOfRows(0), 2);
     list->viewWillDisappear(false);
 }
@@ -234,9 +243,59 @@ TEST_F(SampleAppTableViewControllerTest, APrototypeCellOfAnotherClassOrAnUnconne
         ASSERT_TRUE(board);
         EXPECT_DEATH(
             {
-                launcherWindow->setRootViewController(board->instantiateInitialViewController());
+                auto list = std::dynamic_pointer_cast<SampleAppTableViewController>(
+                    board->instantiateInitialViewController());
+                launcherWindow->setRootViewController(list);
+                pump();
+                // The rows, and so the cells, come once the catalogue has been read.
+                if (list)
+                    loaded(*list);
                 pump();
             },
             c.message);
     }
+}
+
+TEST_F(SampleAppTableViewControllerTest, TheListShowsAtOnceAndItsRowsOnceTheCatalogueHasBeenRead) {
+    // The downloaded catalogue is a pipe: reading it takes as long as the writer below wants, so a read
+    // on the main thread would hold the screen until the writer gives up.
+    const std::string path = container.path("Library/Application Support/Brovak/sampleApps.json");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool listShown = false;
+    bool writerSawTheList = false;
+    std::thread writer([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int fd = -1;
+        while (fd < 0 && std::chrono::steady_clock::now() < end) {
+            fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); // fails until a reader is there
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        {
+            std::unique_lock lock(mutex);
+            writerSawTheList = changed.wait_for(lock, std::chrono::seconds(10), [&] { return listShown; });
+        }
+        if (fd >= 0) {
+            const std::string catalogue =
+                R"({"apps": [{"id": "p", "name": "Through a pipe", "runtimeUrl": "http://127.0.0.1:1"}]})";
+            [[maybe_unused]] const auto written = ::write(fd, catalogue.data(), catalogue.size());
+            ::close(fd);
+        }
+    });
+
+    auto list = showList(false);
+    {
+        std::lock_guard lock(mutex);
+        listShown = true;
+    }
+    changed.notify_all();
+    writer.join(); // the reader is the list's own, off the main thread
+    EXPECT_TRUE(writerSawTheList) << "the list waited for its catalogue before it showed";
+    ASSERT_TRUE(list);
+    EXPECT_EQ(navigation->topViewController(), list);
+    ASSERT_TRUE(loaded(*list));
+    EXPECT_EQ(rows(*list), (std::vector<Row>{{"Through a pipe", "Brovak sample app"}}));
 }

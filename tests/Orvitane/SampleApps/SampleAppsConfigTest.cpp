@@ -1,5 +1,6 @@
 #include "Orvitane/SampleApps/SampleAppsConfig.h"
 #include "tests/Orvitane/SampleApps/CatalogueTest.h"
+#include "tests/support/Gzip.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +248,53 @@ TEST_F(SampleAppsConfigTest, AFileThatCannotBeWrittenIsLoggedWithItsAddressKeptP
         EXPECT_EQ(log[1].find("Application"), std::string::npos) << log[1];
     }
     EXPECT_TRUE(std::filesystem::is_directory(downloadedPath()));
+}
+
+TEST_F(SampleAppsConfigTest, ADownloadPastTheLimitUnpackedLeavesTheStoredCatalogue) {
+    LoopbackServer server;
+    useBundle("Catalogue", {{"SampleAppsUpdateURL", server.url("/catalogue.json")}});
+    TempContainer::write(downloadedPath(), oneApp);
+    // A valid catalogue each time; the padding is white space.
+    auto padded = [](std::uint64_t spaces, bool packed) {
+        const std::string head = R"({"apps": [])";
+        support::LoopbackAnswer result;
+        if (packed) {
+            result.body = support::gzipped(head, ' ', spaces, "}");
+            result.headers = {{"Content-Encoding", "gzip"}};
+        } else {
+            result.body = head + std::string(spaces, ' ') + "}";
+        }
+        result.contentType = "application/octet-stream";
+        return result;
+    };
+    const std::uint64_t limit = SampleAppsConfig::maximumDownloadLength;
+    struct Case {
+        const char* name;
+        support::LoopbackAnswer answer;
+    } cases[] = {
+        {"one byte over the limit", padded(limit - 12 + 1, false)},
+        // 64 KiB on the wire.
+        {"64 MiB once unpacked", padded(std::uint64_t(64) << 20, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        oslog::LogStore::clear();
+        server.answer("/catalogue.json", c.answer);
+        SampleAppsConfig::create()->checkForUpdate();
+        ASSERT_TRUE(waitForLines("SampleApps", 2));
+        EXPECT_EQ(lines("SampleApps"),
+                  (std::vector<std::string>{
+                      "Default: Checking for updates...",
+                      "Error: Error checking for updates for the configuration file: resource exceeds maximum size"}));
+        EXPECT_EQ(TempContainer::read(downloadedPath()), oneApp);
+    }
+    // At the limit exactly, packed or not, the download is stored.
+    for (const bool packed : {false, true}) {
+        oslog::LogStore::clear();
+        server.answer("/catalogue.json", padded(limit - 12, packed));
+        SampleAppsConfig::create()->checkForUpdate();
+        ASSERT_TRUE(waitForLines("SampleApps", 2));
+        EXPECT_EQ(lines("SampleApps")[1], "Default: Downloaded new configuration file") << packed;
+        EXPECT_EQ(std::filesystem::file_size(downloadedPath()), limit) << packed;
+    }
 }

@@ -98,3 +98,36 @@ TEST_F(SampleAppsUpdateSchedulerTest, AMissingOrNonNumericSettingIsLoggedAndSche
         EXPECT_TRUE(lines("SampleApps").empty());
     }
 }
+
+TEST_F(SampleAppsUpdateSchedulerTest, ATickWhileTheLastCheckRunsStartsNoOther) {
+    LoopbackServer server;
+    support::LoopbackAnswer silent;
+    silent.neverAnswers = true;
+    server.answer("/catalogue.json", silent);
+    useBundle("Catalogue", {{"SampleAppsUpdateURL", server.url("/catalogue.json")},
+                            {"SampleAppsUpdateIntervalInSeconds", 2},
+                            {"SampleAppsUpdateToleranceInSeconds", 0}});
+    const auto timer = scheduleTimer();
+    ASSERT_TRUE(timer);
+    advance(2);
+    ASSERT_TRUE(server.waitForRequests("/catalogue.json"));
+    EXPECT_EQ(lines("SampleApps"), std::vector<std::string>{"Default: Checking for updates..."});
+
+    // The server holds the request; the shared session waits 60 seconds for a byte. Ticks meanwhile
+    // start nothing.
+    for (int tick = 0; tick < 20; ++tick)
+        advance(2);
+    EXPECT_EQ(lines("SampleApps").size(), 1u);
+    EXPECT_EQ(server.requests("/catalogue.json").size(), 1u);
+
+    // Once the time-out has ended it, the next tick checks again.
+    advance(20);
+    ASSERT_TRUE(waitForLines("SampleApps", 2));
+    EXPECT_EQ(lines("SampleApps")[1],
+              "Error: Error checking for updates for the configuration file: The request timed out.");
+    advance(2);
+    EXPECT_EQ(lines("SampleApps").size(), 3u);
+    EXPECT_EQ(lines("SampleApps").back(), "Default: Checking for updates...");
+    EXPECT_TRUE(server.waitForRequests("/catalogue.json", 2));
+    timer->invalidate();
+}

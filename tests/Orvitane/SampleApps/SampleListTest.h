@@ -74,8 +74,9 @@ protected:
                                       content);
     }
 
-    // The list as the storyboard makes it, on screen inside a navigation controller of the test's own.
-    std::shared_ptr<SampleAppTableViewController> showList() {
+    // The list as the storyboard makes it, on screen inside a navigation controller of the test's own;
+    // by default once its catalogue has arrived.
+    std::shared_ptr<SampleAppTableViewController> showList(bool waitForCatalogue = true) {
         auto list = std::dynamic_pointer_cast<SampleAppTableViewController>(
             ui::Storyboard::named("OpenApp")->instantiateViewController("SampleApps"));
         if (!list)
@@ -83,7 +84,13 @@ protected:
         navigation = ui::NavigationController::create(list);
         launcherWindow->setRootViewController(navigation);
         pump();
+        if (waitForCatalogue && !loaded(*list))
+            return nullptr;
         return list;
+    }
+    // Waits until the list shows its catalogue.
+    bool loaded(const SampleAppTableViewController& list) {
+        return pumpUntil([&] { return list.hasLoadedSampleApps(); });
     }
 
     // The app screen on top of the list, once the push has ended.

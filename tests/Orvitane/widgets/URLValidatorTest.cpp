@@ -5,6 +5,7 @@
 #include "platform/foundation/UrlSession.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClockTest.h"
+#include "tests/support/RawLoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,19 @@ TEST_F(URLValidatorTest, RefusedConnectionIsInvalid) {
     pump();
     EXPECT_EQ(outcome.results, std::vector<bool>{false});
     EXPECT_FALSE(outcome.offMainThread);
+}
+
+TEST_F(URLValidatorTest, AHeadCutOffBeforeItsEndIsInvalid) {
+    support::RawLoopbackServer cut;
+    Outcome outcome;
+    probe(cut.url("/components.json"), outcome);
+    ASSERT_TRUE(cut.waitForRequest());
+    ASSERT_TRUE(cut.send("HTTP/1.1 200 OK\r\nContent-Ty"));
+    ASSERT_TRUE(cut.waitUntilTaken());
+    cut.close();
+    ASSERT_TRUE(pumpUntilReported(outcome));
+    pump();
+    EXPECT_EQ(outcome.results, std::vector<bool>{false});
 }
 
 TEST_F(URLValidatorTest, SilentServerReportsNothingUntilTheConnectionEnds) {

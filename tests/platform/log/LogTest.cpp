@@ -174,4 +174,58 @@ TEST(ConsoleLogTest, WritesPlainLinesInClearAndKeepsTheMessages) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
 }
 
+TEST_F(LogTest, OverLongValuesAreCutSayingSoAndTheKeptLogIsBoundedInBytes) {
+    // 50 MB of a two-byte character: the cut falls between characters, and the note gives the length.
+    const std::string name = [] {
+        std::string text = "\u00e9";
+        while (text.size() < 50'000'000)
+            text += text;
+        text.resize(50'000'000);
+        return text;
+    }();
+    testing::internal::CaptureStderr();
+    oslog::ConsoleLog::clear();
+    oslog::Log("s", "SampleApps").log(Level::defaultLevel, "Launching sample app \"%{PUBLIC}@\" at %@", name, "x");
+    oslog::consoleLog("%@ ends", name);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string cut = name.substr(0, Format::maxValueBytes) + "\u2026 [cut: 50000000 bytes in all]";
+    ASSERT_EQ(oslog::LogStore::entries().size(), 1u);
+    EXPECT_EQ(oslog::LogStore::entries()[0].message, "Launching sample app \"" + cut + "\" at <private>");
+    ASSERT_EQ(oslog::ConsoleLog::messages().size(), 1u);
+    EXPECT_EQ(oslog::ConsoleLog::messages()[0], cut + " ends");
+    EXPECT_LT(err.size(), std::size_t(100'000));
+    // An odd cut point backs up to the character's start.
+    const std::string shifted = "a" + name.substr(0, 2 * Format::maxValueBytes);
+    EXPECT_EQ(Format::render("%{public}@", std::vector<Arg>{shifted}, Format::Privacy::redact),
+              shifted.substr(0, Format::maxValueBytes - 1) + "\u2026 [cut: " +
+                  std::to_string(shifted.size()) + " bytes in all]");
+
+    // Many messages just under the cut: the newest are kept, within the bytes bound.
+    testing::internal::CaptureStderr();
+    const std::string big(Format::maxValueBytes, 'b');
+    const int count = int(oslog::ConsoleLog::maxKeptBytes / Format::maxValueBytes) * 5 / 4;
+    for (int i = 0; i < count; ++i) {
+        oslog::consoleLog("%d %@", i, big);
+        oslog::Log("s", "c").log(Level::info, "%d %{public}@", i, big);
+    }
+    testing::internal::GetCapturedStderr();
+    auto bytesOf = [](const auto& items, auto text) {
+        std::size_t total = 0;
+        for (const auto& item : items)
+            total += text(item).size();
+        return total;
+    };
+    const auto messages = oslog::ConsoleLog::messages();
+    const auto entries = oslog::LogStore::entries();
+    EXPECT_LE(bytesOf(messages, [](const std::string& m) { return m; }), oslog::ConsoleLog::maxKeptBytes);
+    EXPECT_LE(bytesOf(entries, [](const oslog::Entry& e) { return e.message; }),
+              oslog::LogStore::maxKeptBytes);
+    EXPECT_GT(messages.size(), 100u);
+    EXPECT_GT(entries.size(), 100u);
+    EXPECT_LT(messages.size(), std::size_t(count));
+    EXPECT_EQ(messages.back(), std::to_string(count - 1) + " " + big);
+    EXPECT_EQ(entries.back().message, std::to_string(count - 1) + " " + big);
+    oslog::ConsoleLog::clear();
+}
+
 } // namespace

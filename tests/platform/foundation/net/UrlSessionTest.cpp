@@ -1,7 +1,9 @@
 #include "platform/foundation/UrlSession.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Gzip.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RawLoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -455,4 +457,154 @@ TEST(UrlSession, InvalidateAndCancelEndsRunningTasksAndRefusesNewOnes) {
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     ASSERT_TRUE(error);
     EXPECT_EQ(server.requests("/silent").size(), 1u);
+}
+
+TEST(UrlSession, AHeadThatNeverReachesItsEndIsALostConnection) {
+    // Each is all the server sends before it closes the connection.
+    const std::string heads[] = {
+        "HTTP/1.1 200 OK\r\nContent-Ty",
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n",
+        "HTTP/1.1 200 OK\r\n",
+        "HTTP/1.1 20",
+    };
+    for (const auto& head : heads) {
+        SCOPED_TRACE(::testing::PrintToString(head));
+        auto serveAndClose = [&head](support::RawLoopbackServer& server) {
+            ASSERT_TRUE(server.waitForRequest());
+            ASSERT_TRUE(server.send(head));
+            ASSERT_TRUE(server.waitUntilTaken());
+            server.close();
+        };
+        {
+            support::RawLoopbackServer server;
+            auto outcome = std::make_shared<Outcome>();
+            mainQueueSession()
+                ->dataTask(url(server.url("/cut")),
+                           [outcome](auto data, auto response, auto error) {
+                               outcome->data = std::move(data);
+                               outcome->response = std::move(response);
+                               outcome->error = std::move(error);
+                               outcome->done = true;
+                           })
+                ->resume();
+            serveAndClose(server);
+            ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+            ASSERT_TRUE(outcome->error);
+            EXPECT_EQ(outcome->error->code, UrlErrorCode::networkConnectionLost);
+            EXPECT_EQ(outcome->error->localizedDescription, "The network connection was lost.");
+            EXPECT_FALSE(outcome->response);
+            EXPECT_FALSE(outcome->data);
+        }
+        {
+            support::RawLoopbackServer server;
+            auto delegate = std::make_shared<RecordingDelegate>();
+            delegateSession(delegate)->dataTask(url(server.url("/cut")))->resume();
+            serveAndClose(server);
+            ASSERT_TRUE(pumpUntil([&] { return delegate->completed; }));
+            EXPECT_EQ(delegate->events, (std::vector<std::string>{"complete"}));
+            ASSERT_TRUE(delegate->error);
+            EXPECT_EQ(delegate->error->code, UrlErrorCode::networkConnectionLost);
+        }
+    }
+}
+
+TEST(UrlSession, ABodyPastTheRequestsLimitFailsCountedUnpacked) {
+    LoopbackServer server;
+    constexpr std::uint64_t limit = 1 << 20;
+    auto gzipAnswer = [](std::uint64_t unpacked) {
+        LoopbackAnswer answer;
+        answer.body = support::gzipped("", ' ', unpacked);
+        answer.contentType = "application/octet-stream";
+        answer.headers = {{"Content-Encoding", "gzip"}};
+        return answer;
+    };
+    server.answer("/exact", 200, std::string(limit, 'e'));
+    server.answer("/over", 200, std::string(limit + 1, 'o'));
+    server.answer("/packed-exact", gzipAnswer(limit));
+    // 64 KiB on the wire, 64 MiB unpacked.
+    server.answer("/packed-bomb", gzipAnswer(std::uint64_t(64) << 20));
+
+    struct Case {
+        const char* path;
+        bool fits;
+    } cases[] = {{"/exact", true}, {"/over", false}, {"/packed-exact", true}, {"/packed-bomb", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        UrlRequest request(url(server.url(c.path)));
+        request.maximumBodyLength = limit;
+        auto outcome = load(mainQueueSession(), request);
+        if (c.fits) {
+            ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription;
+            ASSERT_TRUE(outcome.data);
+            EXPECT_EQ(outcome.data->size(), limit);
+        } else {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->code, UrlErrorCode::dataLengthExceedsMaximum);
+            EXPECT_FALSE(outcome.data);
+        }
+
+        // A delegate hears no more than the limit before the end.
+        auto delegate = std::make_shared<RecordingDelegate>();
+        delegateSession(delegate)->dataTask(request)->resume();
+        ASSERT_TRUE(pumpUntil([&] { return delegate->completed; }));
+        EXPECT_LE(delegate->body.size(), limit);
+        EXPECT_EQ(delegate->error.has_value(), !c.fits);
+    }
+    // Without a limit the whole body arrives.
+    auto whole = load(mainQueueSession(), UrlRequest(url(server.url("/packed-bomb"))));
+    ASSERT_FALSE(whole.error) << whole.error->localizedDescription;
+    EXPECT_EQ(whole.data->size(), std::size_t(64) << 20);
+}
+
+namespace {
+
+// Counts what arrives, on a queue of its own, and keeps none of it.
+class CountingDelegate : public UrlSessionDataDelegate {
+public:
+    std::atomic<std::uint64_t> bytes = 0;
+    std::atomic<bool> completed = false;
+
+    void didReceiveData(const std::shared_ptr<UrlSession>&, const std::shared_ptr<UrlSessionDataTask>&,
+                        const std::vector<std::uint8_t>& data) override {
+        bytes += data.size();
+    }
+    void didCompleteWithError(const std::shared_ptr<UrlSession>&, const std::shared_ptr<UrlSessionDataTask>&,
+                              const std::optional<Error>&) override {
+        completed = true;
+    }
+};
+
+} // namespace
+
+TEST(UrlSession, AHugeTransferLeavesTheOthersTheirTurn) {
+    LoopbackServer server;
+    LoopbackAnswer huge;
+    // 8 MiB on the wire that unpack to 8 GiB, read with no limit.
+    huge.body = support::gzipped("", ' ', std::uint64_t(8) << 30);
+    huge.contentType = "application/octet-stream";
+    huge.headers = {{"Content-Encoding", "gzip"}};
+    server.answer("/huge", huge);
+    server.answer("/quick", 200, "quick");
+
+    auto counter = std::make_shared<CountingDelegate>();
+    auto hugeTask = UrlSession::create(UrlSessionConfiguration::defaultSessionConfiguration(), counter)
+                        ->dataTask(url(server.url("/huge")));
+    hugeTask->resume();
+    ASSERT_TRUE(pumpUntil([&] { return counter->bytes > 0; }));
+
+    auto session = mainQueueSession();
+    int completed = 0;
+    for (int i = 0; i < 8; ++i) {
+        session
+            ->dataTask(url(server.url("/quick")),
+                       [&](auto data, auto, auto) {
+                           if (data && std::string(data->begin(), data->end()) == "quick")
+                               ++completed;
+                       })
+            ->resume();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return completed == 8; }, 60));
+    EXPECT_FALSE(counter->completed) << counter->bytes << " bytes of the huge one had arrived";
+    hugeTask->cancel();
+    EXPECT_TRUE(pumpUntil([&] { return counter->completed.load(); }));
 }
