@@ -178,12 +178,15 @@ void UrlTransport::post(std::function<void()> command) {
 
 namespace {
 std::atomic<int> g_inFlight{0};
+std::atomic<std::uint64_t> g_started{0};
 }
 
 int UrlTransport::transfersInFlight() { return g_inFlight.load(); }
+std::uint64_t UrlTransport::transfersStarted() { return g_started.load(); }
 
 void UrlTransport::start(const std::shared_ptr<UrlSessionDataTask>& task) {
     ++g_inFlight;
+    ++g_started;
     auto transfer = std::make_shared<UrlTransfer>();
     transfer->task = task;
     transfer->clock = Clock::current();

@@ -62,6 +62,8 @@ public:
     static UrlTransport& instance();
     // Transfers started and not yet finished, process-wide (any thread; makes no transport).
     static int transfersInFlight();
+    // Transfers started since the process began, process-wide (any thread; makes no transport).
+    static std::uint64_t transfersStarted();
 
     // Any thread.
     void start(const std::shared_ptr<UrlSessionDataTask>& task);
