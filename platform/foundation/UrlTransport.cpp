@@ -178,9 +178,11 @@ std::atomic<int> g_inFlight{0};
 // Of those, the ones whose response waits for its delegate's answer, and answers on their way here.
 std::atomic<int> g_awaiting{0};
 std::atomic<int> g_answering{0};
+std::atomic<std::uint64_t> g_started{0};
 }
 
 int UrlTransport::transfersInFlight() { return g_inFlight.load(); }
+std::uint64_t UrlTransport::transfersStarted() { return g_started.load(); }
 
 int UrlTransport::transfersUnderWay() {
     // Read in this order, against the order they change in: an answer is counted before its
@@ -192,6 +194,7 @@ int UrlTransport::transfersUnderWay() {
 
 void UrlTransport::start(const std::shared_ptr<UrlSessionDataTask>& task) {
     ++g_inFlight;
+    ++g_started;
     auto transfer = std::make_shared<UrlTransfer>();
     transfer->task = task;
     transfer->clock = Clock::current();

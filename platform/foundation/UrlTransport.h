@@ -73,6 +73,8 @@ public:
     static int transfersInFlight();
     // Of those, the ones at work: not those whose response waits for its delegate's answer.
     static int transfersUnderWay();
+    // Transfers started since the process began, process-wide (any thread; makes no transport).
+    static std::uint64_t transfersStarted();
 
     // Any thread.
     void start(const std::shared_ptr<UrlSessionDataTask>& task);

@@ -266,6 +266,12 @@ float Layer::presentationOpacity() const {
 Rect Layer::presentationFrame() const {
     auto v = presentationValue("frame");
     auto r = rectFromJson(v).value_or(m_frame);
+    // A running bounds animation sizes the frame about its centre.
+    auto b = rectFromJson(presentationValue("bounds"));
+    if (b && !(b->size == bounds().size)) {
+        const Point c = r.center();
+        r = {c.x - b->size.width / 2, c.y - b->size.height / 2, b->size.width, b->size.height};
+    }
     // A running position animation moves the frame's centre.
     auto p = pointFromJson(presentationValue("position"));
     if (p && !(*p == position()))

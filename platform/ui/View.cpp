@@ -28,19 +28,54 @@ View::~View() {
 void View::setFrame(const Rect& frame) {
     Size old = m_layer->frame().size;
     m_layer->setFrame(frame);
-    if (!(old == frame.size)) {
-        resizeSubviews(old);
-        setNeedsLayout();
-    }
+    if (!(old == frame.size))
+        sizeChanged(old);
 }
 
 void View::setBounds(const Rect& bounds) {
     Size old = m_layer->frame().size;
     m_layer->setBounds(bounds);
-    if (!(old == bounds.size)) {
+    if (!(old == bounds.size))
+        sizeChanged(old);
+}
+
+// Whether the view's window gets the layout pass at the end of the turn.
+static bool inLaidOutWindow(const View& view) {
+    auto window = view.window();
+    if (!window)
+        return false;
+    for (const auto& w : Application::shared()->windows())
+        if (w == window)
+            return true;
+    return false;
+}
+
+void View::sizeChanged(Size old) {
+    if (!m_resizeFrom)
+        m_resizeFrom = old;
+    // On screen the subviews follow in the layout pass, as the layout of the phone does, so that a
+    // layout made inside an animation block animates them. Inside a block they follow at once (and
+    // animate with it); so do those of a view that no layout pass reaches.
+    if (AnimationTransaction::current() || !fnd::RunLoop::isMainThread() || !inLaidOutWindow(*this))
+        applyPendingResize();
+    setNeedsLayout();
+}
+
+void View::applyPendingResize() {
+    if (!m_resizeFrom)
+        return;
+    const Size old = *m_resizeFrom;
+    m_resizeFrom.reset();
+    if (!(old == bounds().size))
         resizeSubviews(old);
-        setNeedsLayout();
-    }
+}
+
+void View::applyPendingResizes() {
+    auto keep = shared_from_this();
+    applyPendingResize();
+    auto subviews = m_subviews;
+    for (const auto& sub : subviews)
+        sub->applyPendingResizes();
 }
 
 void View::setCenter(Point center) {
@@ -97,6 +132,8 @@ void View::moveToWindow(const std::shared_ptr<Window>& oldWindow, const std::sha
     if (oldWindow == newWindow)
         return;
     if (!after && oldWindow) {
+        // No layout pass of the old window will reach the subtree any more.
+        applyPendingResizes();
         // A first responder that leaves its window gives up the status.
         auto first = oldWindow->firstResponder();
         if (auto firstView = std::dynamic_pointer_cast<View>(first);
@@ -235,6 +272,7 @@ void View::layoutIfNeeded() {
 
 void View::layoutPass() {
     auto keep = shared_from_this();
+    applyPendingResize();
     if (m_needsLayout) {
         m_needsLayout = false;
         auto vc = m_viewController.lock();

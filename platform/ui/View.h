@@ -108,7 +108,9 @@ public:
     void setAccessibilityLabel(std::optional<std::string> label) { m_accessibilityLabel = std::move(label); }
 
     // Layout: setNeedsLayout asks for a pass at the end of the current turn of the main loop;
-    // layoutIfNeeded runs the pending pass of this view and its descendants now.
+    // layoutIfNeeded runs the pending pass of this view and its descendants now. Subviews follow a
+    // size change by their autoresizing masks in the pass (at once inside an animation block, or when
+    // the view is in no window the application lays out).
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
@@ -173,6 +175,11 @@ private:
     void moveToWindow(const std::shared_ptr<Window>& oldWindow, const std::shared_ptr<Window>& newWindow,
                       bool after);
     void layoutPass();
+    void sizeChanged(Size old);
+    // Autoresizes the subviews for a size change not yet followed by them (and, for the second, the
+    // same through the subtree).
+    void applyPendingResize();
+    void applyPendingResizes();
 
     std::shared_ptr<Layer> m_layer;
     std::weak_ptr<View> m_superview;
@@ -188,6 +195,7 @@ private:
     std::optional<std::string> m_accessibilityLabel;
     std::optional<std::string> m_outletName;
     bool m_needsLayout = true;
+    std::optional<Size> m_resizeFrom; // the size the subviews were last autoresized for, when since changed
 };
 
 } // namespace ui

@@ -49,6 +49,8 @@ void Window::registerWithApplication() {
 
 void Window::setFrame(const Rect& frame) {
     View::setFrame(frame);
+    // The window keeps its root view at its size at once; what is inside follows in the layout pass.
+    applyPendingResize();
 }
 
 static void removePresentedViews(const std::shared_ptr<ViewController>& root) {

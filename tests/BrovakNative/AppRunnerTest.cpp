@@ -205,6 +205,37 @@ TEST_F(AppRunnerTest, RemoteDebuggingRestartsWithRebuiltAddressesAndNoDelegate) 
     EXPECT_FALSE(launcherWindow->isHidden());
 }
 
+// The restarted app is described afresh: whatever id, data wipe and loading screen the running app had,
+// the new one has none of them, so a switch of remote debugging keeps the app's data.
+TEST_F(AppRunnerTest, TheRestartedAppHasNoIdNoWipeAndNoLoadingScreen) {
+    AppPreferences::setAppUrl(server.baseUrl());
+    serveScript("/app.js", "console.log('first');");
+    AppRunner::instance()->start(BrovakApp::create(
+        *fnd::Url::fromString(server.url("/app.js")), *fnd::Url::fromString(server.url("/")),
+        WarningsFilter::all, std::string("mine"), true, true, loadingStoryboard()));
+    ASSERT_TRUE(waitForConsole("first"));
+    ASSERT_EQ(BkConfiguration::databaseName(), "mine");
+    ASSERT_EQ(appWindow()->rootViewController()->view()->accessibilityIdentifier(), "loading_screen");
+    // What the app keeps from now on, in the places a wipe clears.
+    auto files = container.path("Documents/files/default/note.txt");
+    auto database = container.path("Library/LocalDatabase/default");
+    support::TempContainer::write(files, "n");
+    support::TempContainer::write(database, "db");
+    support::TempContainer::write(js::KeyValueStore::filePath(), R"({"k":"v"})");
+
+    AppRunner::instance()->remoteDebugging(false);
+    ASSERT_TRUE(AppRunner::instance()->getBridge());
+    EXPECT_TRUE(fs::exists(files));
+    EXPECT_TRUE(fs::exists(database));
+    EXPECT_EQ(support::TempContainer::read(js::KeyValueStore::filePath()), R"({"k":"v"})");
+    EXPECT_FALSE(BkConfiguration::databaseName());
+    EXPECT_FALSE(BkConfiguration::filesDirectoryName());
+    auto root = appWindow()->rootViewController();
+    EXPECT_EQ(root->className(), ui::ViewController::create()->className());
+    EXPECT_NE(root->view()->accessibilityIdentifier(), "loading_screen");
+    EXPECT_EQ(root->view()->subviews().size(), 1u);
+}
+
 TEST_F(AppRunnerTest, ShowAppMenuWithNoRecordedAppDoesNothing) {
     AppRunner::instance()->showAppMenu();
     pump();

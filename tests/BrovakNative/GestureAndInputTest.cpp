@@ -1,4 +1,5 @@
 #include "BrovakNative/AppPreferences.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/script/Bridge.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Input.h"
@@ -122,6 +123,11 @@ TEST_F(GestureAndInputTest, BackFromTheAdvancedSheetAndCancelByTouch) {
 }
 
 TEST_F(GestureAndInputTest, InspectorAndRemoteDebuggingByTouchThenADelegateLessClose) {
+    // The packager is the test's own, which refuses the bundle: nothing else on the machine that may
+    // hold the default port answers for it.
+    support::LoopbackServer packager;
+    packager.answer("/index.bundle", 404, "");
+    fnd::UserDefaults::standard()->set("RemoteDebuggingPackagerPort", packager.port());
     AppPreferences::devMode(true);
     auto delegate = std::make_shared<RecordingDelegate>();
     AppRunner::instance()->delegate = delegate;
@@ -142,12 +148,15 @@ TEST_F(GestureAndInputTest, InspectorAndRemoteDebuggingByTouchThenADelegateLessC
     EXPECT_EQ(delegate->closed, 1);
     EXPECT_FALSE(AppPreferences::isElementInspectorEnabled());
     EXPECT_TRUE(AppPreferences::remoteDebuggingEnabled());
-    EXPECT_EQ(AppRunner::instance()->getBridge()->bundleURL()->port(), 8083);
     auto bridge = AppRunner::instance()->getBridge();
+    EXPECT_EQ(bridge->bundleURL()->port(), packager.port());
     EXPECT_TRUE(bridge->devSettings()->isDebuggingRemotely());
 
-    // No packager answers here: the error screen says so, and once dismissed the menu closes the app.
-    ASSERT_TRUE(pumpUntil([&] { return bridge->errorScreen()->isShowing(); }));
+    // The packager refuses the bundle: the error screen says so, and once dismissed the menu closes the
+    // app. Waited for as events (the request, then the screen), however slow a loaded machine is.
+    ASSERT_TRUE(packager.waitForRequests("/index.bundle", 1, 60));
+    ASSERT_TRUE(pumpUntil([&] { return bridge->errorScreen()->isShowing(); }, 60));
+    EXPECT_NE(bridge->errorScreen()->message().find("status 404"), std::string::npos);
     advance(1);
     ASSERT_TRUE(ui::Input::tap("Dismiss"));
     advance(1);

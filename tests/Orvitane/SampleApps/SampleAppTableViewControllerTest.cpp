@@ -194,9 +194,12 @@ TEST_F(SampleAppTableViewControllerTest, ChoosingARowRunsItsAppWithDeveloperMode
 TEST_F(SampleAppTableViewControllerTest, AShippedBundleWinsWhateverTheServerAndAnIdLeavingThePackageDoesNot) {
     // A bundle outside the package, where an id with ".." would lead.
     support::TempContainer::write(container.root() + "/outside/index.bundle", "console.log('escaped');");
+    // And one beside the package, in a folder whose name begins with the package's.
+    support::TempContainer::write(package + "-extra/index.bundle", "console.log('escaped');");
     writeDownloaded(R"({"apps": [
         {"id": "native-tour", "name": "Anywhere", "runtimeUrl": "not an address at all"},
-        {"id": "../../outside", "name": "Climbing", "runtimeUrl": "127.0.0.1:7000"}]})");
+        {"id": "../../outside", "name": "Climbing", "runtimeUrl": "127.0.0.1:7000"},
+        {"id": "../../package-extra", "name": "Sidestep", "runtimeUrl": "127.0.0.1:7001"}]})");
     auto list = showList();
     ASSERT_TRUE(list);
     auto shipped = chooseRow(0);
@@ -210,6 +213,14 @@ TEST_F(SampleAppTableViewControllerTest, AShippedBundleWinsWhateverTheServerAndA
     EXPECT_EQ(climbing->bundleUrl().absoluteString(),
               "http://127.0.0.1:7000/n/index.bundle?platform=ios&dev=false&minify=true");
     EXPECT_EQ(climbing->id(), "../../outside");
+    // Nothing serves it: closed from the host, under its error screen.
+    AppRunner::instance()->stop();
+    advance(1);
+
+    auto sidestep = chooseRow(2);
+    ASSERT_TRUE(sidestep);
+    EXPECT_EQ(sidestep->bundleUrl().absoluteString(),
+              "http://127.0.0.1:7001/n/index.bundle?platform=ios&dev=false&minify=true");
     pump();
     const auto lines = console();
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "escaped"), lines.end());

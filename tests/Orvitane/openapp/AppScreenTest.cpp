@@ -131,11 +131,26 @@ TEST_F(AppScreenTest, ClosingTheAppPopsTheScreenWithAnimationAndLightensTheStatu
     EXPECT_FALSE(appScreenOnTop());
     EXPECT_FALSE(AppRunner::instance()->delegate);
 
-    // Before version 13 the app screen asks for the default style.
-    ui::Device::current()->setSystemVersion("12.4");
-    oslog::ConsoleLog::clear();
-    ASSERT_TRUE(ui::Input::tap("go_button"));
-    ASSERT_TRUE(waitForApp());
-    advance(1);
-    EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::defaultStyle);
+    // Dark content from version 13.0 on, the default style before it.
+    const struct {
+        const char* version;
+        ui::StatusBarStyle style;
+    } cases[] = {{"12.4", ui::StatusBarStyle::defaultStyle},
+                 {"12.9", ui::StatusBarStyle::defaultStyle},
+                 {"13.0", ui::StatusBarStyle::darkContent},
+                 {"13.1", ui::StatusBarStyle::darkContent}};
+    const std::string shipped = ui::Device::current()->systemVersion();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        ui::Device::current()->setSystemVersion(c.version);
+        oslog::ConsoleLog::clear();
+        ASSERT_TRUE(ui::Input::tap("go_button"));
+        ASSERT_TRUE(waitForApp());
+        advance(1);
+        EXPECT_EQ(ui::Application::shared()->statusBarStyle(), c.style);
+        AppRunner::instance()->stop();
+        advance(1);
+        EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::lightContent);
+    }
+    ui::Device::current()->setSystemVersion(shipped);
 }

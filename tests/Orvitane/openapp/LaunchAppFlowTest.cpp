@@ -1,5 +1,6 @@
 #include "LaunchAppTest.h"
 
+#include "platform/foundation/UrlTransport.h"
 #include "platform/script/Bridge.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
@@ -135,21 +136,28 @@ TEST_F(LaunchAppFlowTest, ATypedAddressSentWithReturnOrGoOpensTheAppWithTheSwitc
     }
 }
 
-// Every payload but an object with a text "url" is refused before any request.
+// Every payload but an object with a text "url" is refused before any request, to any address: the
+// transport counts them all. A misread payload would be probed on this machine only (2130706433 is
+// 127.0.0.1, text that is no address falls back to localhost), and the first one stops the test.
 TEST_F(LaunchAppFlowTest, PayloadsThatAreNotAnObjectWithATextUrlAreNotBrovakCodes) {
     showLauncher();
-    const std::string payloads[] = {R"(["http://127.0.0.1:8080"])",
+    const std::string payloads[] = {R"({"url": 2130706433})",
+                                    R"({"url": {"host": "127.0.0.1", "port": 8080}})",
+                                    R"({"url": ["http://127.0.0.1:8080"]})",
+                                    R"("http://127.0.0.1:8080")",
+                                    R"(["http://127.0.0.1:8080"])",
                                     "42",
                                     "http://127.0.0.1:8080",
-                                    R"({"url": 8080})",
                                     R"({"name": "app"})",
                                     R"({"URL": "http://127.0.0.1:8080"})",
                                     R"({"url": null})",
-                                    "{",
-                                    R"("http://127.0.0.1:8080")"};
+                                    "{"};
+    const auto requestsBefore = fnd::detail::UrlTransport::transfersStarted();
     for (const auto& payload : payloads) {
         SCOPED_TRACE(payload);
         ASSERT_TRUE(holdUp(payload));
+        // A probe would have been started by now: the screen starts it when it takes the code.
+        ASSERT_EQ(fnd::detail::UrlTransport::transfersStarted(), requestsBefore);
         EXPECT_TRUE(waitForState(State::invalidQRCode));
         EXPECT_EQ(errorText(), "This is not a Brovak QR code.");
         EXPECT_EQ(fieldOpacity(), 1.0f);
@@ -158,7 +166,7 @@ TEST_F(LaunchAppFlowTest, PayloadsThatAreNotAnObjectWithATextUrlAreNotBrovakCode
         screen->qrScanningSucceeded(std::nullopt);
         EXPECT_EQ(screen->uiState(), State::invalidQRCode);
     }
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(fnd::detail::UrlTransport::transfersStarted(), requestsBefore);
     EXPECT_EQ(AppPreferences::getAppUrl(), "");
 }
 
@@ -214,6 +222,8 @@ TEST_F(LaunchAppFlowTest, OnlyAProbeAnswered200LaunchesTypedOrScanned) {
             const State failed = scanned ? State::invalidQRCode : State::invalidInput;
             ASSERT_TRUE(waitForState(failed));
             EXPECT_FALSE(appScreenOnTop());
+            // Full opacity again in either failed state; only loading dims the field.
+            EXPECT_EQ(fieldOpacity(), 1.0f);
             EXPECT_EQ(errorText(), scanned ? "This is not a Brovak QR code."
                                            : "The URL provided does not point to a valid Brovak app.");
             // Nothing is stored when the probe fails.
@@ -232,6 +242,7 @@ TEST_F(LaunchAppFlowTest, AnAddressTheProbeAcceptsMustStillPassTheAddressCheck) 
         ASSERT_TRUE(ui::Input::pressReturn());
         ASSERT_TRUE(waitForState(State::invalidInput));
         EXPECT_EQ(errorText(), "The URL provided does not point to a valid Brovak app.");
+        EXPECT_EQ(fieldOpacity(), 1.0f);
         EXPECT_EQ(AppPreferences::getAppUrl(), "");
         EXPECT_FALSE(appScreenOnTop());
     }

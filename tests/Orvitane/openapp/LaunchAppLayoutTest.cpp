@@ -189,6 +189,60 @@ TEST_F(LaunchAppLayoutTest, KeyboardNotificationsDuringARotationChangeNothing) {
     EXPECT_FALSE(scannerRunning());
 }
 
+// With the keyboard up, a hide that arrives while a rotation is under way is ignored: the layout stays
+// the keyboard's.
+TEST_F(LaunchAppLayoutTest, AKeyboardHideDuringARotationLeavesTheKeyboardLayout) {
+    showLauncher();
+    ASSERT_TRUE(ui::Input::tap("url_field"));
+    advance(0.5);
+    const double shortened = 667 - ui::Keyboard::portraitHeight;
+    ASSERT_EQ(rootHeight(), shortened);
+    ASSERT_FALSE(scannerRunning());
+    const auto rect = screen->calculateQRMaskRect(screen->view()->frame().size);
+
+    screen->viewWillTransition({667, 375}, ui::TransitionCoordinator::create({667, 375}, 0.3));
+    ASSERT_TRUE(screen->deviceRotating());
+    fnd::NotificationCenter::defaultCenter().post(ui::Keyboard::willHideNotification, nullptr,
+                                                  nlohmann::json::object());
+    advance(0.5);
+    EXPECT_EQ(rootHeight(), shortened);
+    EXPECT_FALSE(scannerRunning());
+    EXPECT_EQ(opacity(screen->darkBackgroundView), 1.0f);
+    EXPECT_EQ(opacity(screen->accessViaURLContainer), 1.0f);
+    EXPECT_EQ(qrOpacity(), 0.0f);
+    EXPECT_EQ(screen->calculateQRMaskRect(screen->view()->frame().size), rect);
+}
+
+// The keyboard layout moves the controls over the keyboard's duration (0.25 s when the notification
+// gives none): halfway through, the Go button is halfway, the paced curve being symmetric.
+TEST_F(LaunchAppLayoutTest, TheKeyboardLayoutMovesTheControlsOverItsDuration) {
+    showLauncher();
+    auto go = screen->goButton.lock();
+    auto shownY = [&] { return go->layer()->presentationFrame().minY(); };
+    const double down = go->frame().minY();
+
+    postKeyboardShow(291, std::nullopt);
+    advance(0.01);
+    ASSERT_EQ(rootHeight(), 667 - 291);
+    const double up = go->frame().minY();
+    ASSERT_EQ(up, down - 291);
+    EXPECT_EQ(shownY(), down);
+    advance(0.125);
+    EXPECT_NEAR(shownY(), (down + up) / 2, 0.5);
+    advance(0.125);
+    EXPECT_EQ(shownY(), up);
+
+    // Hidden with the notification's duration.
+    fnd::NotificationCenter::defaultCenter().post(ui::Keyboard::willHideNotification, nullptr,
+                                                  nlohmann::json{{ui::Keyboard::animationDurationUserInfoKey, 0.4}});
+    EXPECT_EQ(go->frame().minY(), down);
+    EXPECT_EQ(shownY(), up);
+    advance(0.2);
+    EXPECT_NEAR(shownY(), (down + up) / 2, 0.5);
+    advance(0.2);
+    EXPECT_EQ(shownY(), down);
+}
+
 TEST_F(LaunchAppLayoutTest, TheScreenObservesOnlyWhileItIsShown) {
     showLauncher();
     for (int round = 0; round < 3; ++round) {

@@ -141,3 +141,56 @@ TEST_F(AnimationTest, KeyframeAnimationInterpolatesArrays) {
     a->calculationMode = CalculationMode::discrete;
     EXPECT_EQ(a->valueAt(0.5, nullptr), nlohmann::json::array({0, 0, 10, 10}));
 }
+
+// A screen's view resized outside an animation block, then laid out inside one (the keyboard's
+// layout): the autoresized subviews move over the block's duration, not at the resize.
+TEST_F(AnimationTest, ALayoutInsideABlockAnimatesTheSubviewsOfAResize) {
+    auto controller = ViewController::create();
+    showWindow(controller);
+    auto root = controller->view();
+    auto bottom = View::create({20, 600, 335, 40});
+    bottom->setAutoresizingMask(AutoresizingMask::flexibleTopMargin);
+    auto fill = View::create(root->bounds());
+    fill->setAutoresizingMask(AutoresizingMask::flexibleHeight);
+    root->addSubview(fill);
+    root->addSubview(bottom);
+    pump();
+
+    root->setFrame({0, 0, 375, 467});
+    View::animate(0.5, 0, {AnimationCurve::linear, false, false}, [&] { root->layoutIfNeeded(); });
+    EXPECT_EQ(bottom->frame(), Rect(20, 400, 335, 40));
+    EXPECT_EQ(bottom->layer()->presentationFrame(), Rect(20, 600, 335, 40));
+    advance(0.25);
+    EXPECT_EQ(bottom->layer()->presentationFrame(), Rect(20, 500, 335, 40));
+    EXPECT_EQ(fill->layer()->presentationFrame(), Rect(0, 0, 375, 567));
+    advance(0.25);
+    EXPECT_EQ(bottom->layer()->presentationFrame(), Rect(20, 400, 335, 40));
+
+    // Resized inside a block, the subviews go along with it.
+    View::animate(0.5, 0, {AnimationCurve::linear, false, false}, [&] { root->setFrame({0, 0, 375, 667}); });
+    advance(0.25);
+    EXPECT_EQ(bottom->layer()->presentationFrame(), Rect(20, 500, 335, 40));
+    advance(0.25);
+
+    // With no block the next layout pass moves them at once; a view in no window follows at once.
+    root->setFrame({0, 0, 375, 567});
+    pump();
+    EXPECT_EQ(bottom->layer()->presentationFrame(), Rect(20, 500, 335, 40));
+    bottom->removeFromSuperview();
+    auto loose = View::create({0, 0, 100, 100});
+    loose->addSubview(bottom);
+    loose->setFrame({0, 0, 100, 50});
+    EXPECT_EQ(bottom->frame(), Rect(20, 450, 335, 40));
+}
+
+// What is drawn is the presentation frame: a size change through the bounds shows about the centre.
+TEST_F(AnimationTest, ABoundsChangeInABlockShowsOnThePresentationFrame) {
+    auto view = View::create({0, 0, 100, 100});
+    View::animate(0.5, 0, {AnimationCurve::linear, false, false}, [&] { view->setBounds({0, 0, 200, 100}); });
+    EXPECT_EQ(view->frame(), Rect(-50, 0, 200, 100));
+    EXPECT_EQ(view->layer()->presentationFrame(), Rect(0, 0, 100, 100));
+    advance(0.25);
+    EXPECT_EQ(view->layer()->presentationFrame(), Rect(-25, 0, 150, 100));
+    advance(0.25);
+    EXPECT_EQ(view->layer()->presentationFrame(), Rect(-50, 0, 200, 100));
+}

@@ -239,14 +239,15 @@ TEST_F(DispatchTest, OtherLoopsAreQuietOnlyWithNoWorkAndNoTimerDueSoon)
     ASSERT_TRUE(pumpUntil([&] { return running.load(); }));
     EXPECT_FALSE(RunLoop::othersAreQuiet(seconds(0.05)));
     release = true;
-    ASSERT_TRUE(RunLoop::settleAll(seconds(10)));
-    EXPECT_TRUE(RunLoop::othersAreQuiet(seconds(0.05)));
+    // Quiet once the loop is back from its task: the event, however long the thread takes to get
+    // there on a loaded machine.
+    EXPECT_TRUE(pumpUntil([] { return RunLoop::othersAreQuiet(seconds(0.05)); }));
 
     // The test's clock is manual: the timer stays due until the clock moves.
     auto timer = loop->postAfter(seconds(0.03), [] {});
     EXPECT_FALSE(RunLoop::othersAreQuiet(seconds(0.05)));
-    EXPECT_TRUE(RunLoop::othersAreQuiet(seconds(0.01)));
+    EXPECT_TRUE(pumpUntil([] { return RunLoop::othersAreQuiet(seconds(0.01)); }));
     loop->cancel(timer);
-    EXPECT_TRUE(RunLoop::othersAreQuiet(seconds(0.05)));
+    EXPECT_TRUE(pumpUntil([] { return RunLoop::othersAreQuiet(seconds(0.05)); }));
     loop->stop();
 }

@@ -81,6 +81,11 @@ TEST_F(BundleTest, FindsResourcesByNameAndTypeAlsoInSubfolders) {
     // A name from a downloaded catalogue must not lead out of the package.
     EXPECT_FALSE(bundle->path("../secret", "bundle"));
     EXPECT_FALSE(bundle->path("Bundles/../../secret", "bundle"));
+    // Nor into a folder beside it whose name begins with the package's.
+    support::TempContainer::write(folder + "-extra/index.bundle", "beside");
+    EXPECT_FALSE(bundle->path("Bundles/../../Resources-extra/index", "bundle"));
+    EXPECT_FALSE(bundle->path("../Resources-extra/index", "bundle"));
+    EXPECT_EQ(bundle->path("Bundles/../config", "json"), folder + "/Bundles/../config.json");
 }
 
 TEST_F(BundleTest, APackageWithoutAReadableInfoPlistHasNoIdentifier) {
