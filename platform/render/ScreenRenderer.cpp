@@ -1,6 +1,7 @@
 #include "platform/render/ScreenRenderer.h"
 
 #include "platform/capture/CaptureVideoPreviewLayer.h"
+#include "platform/render/ImageCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItemView.h"
 #include "platform/ui/Button.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/Window.h"
-#include "platform/render/ImageCache.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -418,12 +418,11 @@ void drawBarButton(cairo_t* cr, const BarButtonItemView& item, const Rect& bound
     const Rect box{{0, 0}, bounds.size};
     // The item's own image, as it was given: a bar tints it unless it is taken always-original.
     if (auto image = item.item() ? item.item()->image() : nullptr; image && !image->isEmpty()) {
-        drawImage(
-            cr, *image,
-            box.insetBy(std::max(0.0, (box.width() - 24) / 2), std::max(0.0, (box.height() - 24) / 2)),
-            ContentMode::scaleAspectFit,
-            image->renderingMode() == ImageRenderingMode::alwaysOriginal ? std::nullopt
-                                                                         : std::optional<Color>(tint));
+        drawImage(cr, *image,
+                  box.insetBy(std::max(0.0, (box.width() - 24) / 2), std::max(0.0, (box.height() - 24) / 2)),
+                  ContentMode::scaleAspectFit,
+                  image->renderingMode() == ImageRenderingMode::alwaysOriginal ? std::nullopt
+                                                                               : std::optional<Color>(tint));
         return;
     }
     auto text = item.visibleText();
@@ -744,8 +743,8 @@ void drawKeyboard(cairo_t* cr, const Rect& screen) {
     }
     const bool blue = returnType == ReturnKeyType::go || returnType == ReturnKeyType::search ||
                       returnType == ReturnKeyType::send || returnType == ReturnKeyType::done;
-    drawKey(cr, {returnX, y, returnWidth, keyHeight}, returnKeyTitle(returnType), blue ? systemBlue : specialFace,
-            blue ? Color::white() : ink, 16);
+    drawKey(cr, {returnX, y, returnWidth, keyHeight}, returnKeyTitle(returnType),
+            blue ? systemBlue : specialFace, blue ? Color::white() : ink, 16);
 }
 
 cairo_t* contextFor(const Bitmap& bitmap, double scale) {

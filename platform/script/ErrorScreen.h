@@ -17,7 +17,8 @@ class Window;
 namespace js {
 
 // The bridge's error screen: a message and the stack frames of a script failure, shown above the app
-// with Dismiss and Reload; the whole message wraps and the stack scrolls. Calls from any thread; the screen itself changes on the main thread.
+// with Dismiss and Reload; the whole message wraps and the stack scrolls. Calls from any thread; the screen
+// itself changes on the main thread.
 class ErrorScreen : public std::enable_shared_from_this<ErrorScreen> {
 public:
     static constexpr const char* dismissButtonIdentifier = "error_screen_dismiss";

@@ -20,8 +20,8 @@ double luminance(const Color& c) {
 }
 
 struct Ink {
-    int light = 0; // near white
-    int dark = 0;  // near black
+    int light = 0;  // near white
+    int dark = 0;   // near black
     int tinted = 0; // the system's blue
 };
 

@@ -37,7 +37,8 @@ bool bluish(const Color& c) {
 }
 
 // Runs of at least `least` pixels that pass `test` along row y between x0 and x1.
-int runs(const ui::Bitmap& b, int y, int x0, int x1, int least, const std::function<bool(const Color&)>& test) {
+int runs(const ui::Bitmap& b, int y, int x0, int x1, int least,
+         const std::function<bool(const Color&)>& test) {
     int count = 0, length = 0;
     for (int x = x0; x <= x1; ++x) {
         bool in = x < x1 && test(b.pixel(x, y));
@@ -120,7 +121,8 @@ TEST_F(ScreenContentTest, TheKeyboardIsDrawnInItsFrameWithItsKeysAndHidesWhatLie
 
         // Four rows of keys in the lower part of the frame: along the lines of each row clear of the
         // letters, the white keys count 10, 9, 7 and then the bottom row's.
-        const int keysTop = y0 + int((frame.height() - (screen.width() > screen.height() ? 162 : 216)) * scale);
+        const int keysTop =
+            y0 + int((frame.height() - (screen.width() > screen.height() ? 162 : 216)) * scale);
         const int pitch = (y1 - keysTop) / 4;
         const int expected[] = {10, 9, 7, c.bottomRowLetterKeys};
         for (int row = 0; row < 4; ++row) {
@@ -191,7 +193,8 @@ TEST_F(BarImageTest, ABarButtonsImageIsTintedUnlessItIsTakenAlwaysOriginal) {
             }
         return tintedAndLight;
     };
-    auto [tintedOriginal, lightOriginal] = look(icon->withRenderingMode(ui::ImageRenderingMode::alwaysOriginal));
+    auto [tintedOriginal, lightOriginal] =
+        look(icon->withRenderingMode(ui::ImageRenderingMode::alwaysOriginal));
     EXPECT_EQ(tintedOriginal, 0) << "an always-original image is drawn in its own colours";
     EXPECT_GT(lightOriginal, 100);
     for (auto mode : {ui::ImageRenderingMode::automatic, ui::ImageRenderingMode::alwaysTemplate}) {

@@ -13,7 +13,8 @@
 
 namespace {
 
-std::vector<std::shared_ptr<ui::View>> all(const std::shared_ptr<ui::View>& root, const std::string& identifier) {
+std::vector<std::shared_ptr<ui::View>> all(const std::shared_ptr<ui::View>& root,
+                                           const std::string& identifier) {
     std::vector<std::shared_ptr<ui::View>> found;
     std::function<void(const std::shared_ptr<ui::View>&)> walk = [&](const std::shared_ptr<ui::View>& v) {
         if (v->accessibilityIdentifier() == identifier)
@@ -47,7 +48,8 @@ TEST_F(ErrorScreenTest, TheWholeMessageWrapsAndTheStackScrollsWithEachFramesFull
         ASSERT_TRUE(window);
         window->layoutIfNeeded();
         const ui::Rect screen = ui::Screen::main()->bounds();
-        auto body = std::dynamic_pointer_cast<ui::ScrollView>(all(window, js::ErrorScreen::bodyIdentifier).at(0));
+        auto body =
+            std::dynamic_pointer_cast<ui::ScrollView>(all(window, js::ErrorScreen::bodyIdentifier).at(0));
         ASSERT_TRUE(body);
         auto dismiss = all(window, js::ErrorScreen::dismissButtonIdentifier).at(0);
         const ui::Rect bodyFrame = body->convert(body->bounds(), window.get());
