@@ -7,10 +7,10 @@
 #include "Orvitane/SwipeBackNavigationController.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/render/ScreenRenderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "platform/render/ScreenRenderer.h"
 #include "tests/support/QrPicture.h"
 #include "tests/support/TempContainer.h"
 

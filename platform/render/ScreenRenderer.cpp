@@ -1,10 +1,13 @@
 #include "platform/render/ScreenRenderer.h"
 
 #include "platform/capture/CaptureVideoPreviewLayer.h"
+#include "platform/render/ImageCache.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItemView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
@@ -15,7 +18,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/Window.h"
-#include "platform/render/ImageCache.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -422,19 +424,18 @@ void drawNavigationBar(cairo_t* cr, const NavigationBar& bar, const Rect& frame)
     }
 }
 
-void drawBarButton(cairo_t* cr, const View& item, const Rect& bounds) {
+void drawBarButton(cairo_t* cr, const BarButtonItemView& item, const Rect& bounds) {
     const Color tint = tintOf(item);
     const Rect box{{0, 0}, bounds.size};
-    if (item.accessibilityLabel())
-        if (auto image = Image::named(*item.accessibilityLabel())) {
-            drawImage(
-                cr, *image,
-                box.insetBy(std::max(0.0, (box.width() - 24) / 2), std::max(0.0, (box.height() - 24) / 2)),
-                ContentMode::scaleAspectFit,
-                image->renderingMode() == ImageRenderingMode::alwaysOriginal ? std::nullopt
-                                                                             : std::optional<Color>(tint));
-            return;
-        }
+    // The item's own image, as it was given: a bar tints it unless it is taken always-original.
+    if (auto image = item.item() ? item.item()->image() : nullptr; image && !image->isEmpty()) {
+        drawImage(cr, *image,
+                  box.insetBy(std::max(0.0, (box.width() - 24) / 2), std::max(0.0, (box.height() - 24) / 2)),
+                  ContentMode::scaleAspectFit,
+                  image->renderingMode() == ImageRenderingMode::alwaysOriginal ? std::nullopt
+                                                                               : std::optional<Color>(tint));
+        return;
+    }
     auto text = item.visibleText();
     if (!text)
         return;
@@ -601,15 +602,12 @@ private:
             drawNavigationBar(m_cr, *bar, frame);
         } else if (auto cell = dynamic_cast<const TableViewCell*>(&view)) {
             drawCellChrome(m_cr, *cell, frame);
-        } else {
-            const std::string name = view.className();
-            if (name == "BarButtonItemView") {
-                drawBarButton(m_cr, view, frame);
-            } else if (endsWith(name, "AlertActionView")) {
-                setColor(m_cr, separatorGray);
-                cairo_rectangle(m_cr, 0, 0, frame.width(), 0.5);
-                cairo_fill(m_cr);
-            }
+        } else if (auto item = dynamic_cast<const BarButtonItemView*>(&view)) {
+            drawBarButton(m_cr, *item, frame);
+        } else if (endsWith(view.className(), "AlertActionView")) {
+            setColor(m_cr, separatorGray);
+            cairo_rectangle(m_cr, 0, 0, frame.width(), 0.5);
+            cairo_fill(m_cr);
         }
         if (dynamic_cast<const TableViewCell*>(&view)) {
             setColor(m_cr, separatorGray);
@@ -651,6 +649,115 @@ void drawStatusBar(cairo_t* cr, const Rect& screen) {
     cairo_fill(cr);
 }
 
+// The text field the keyboard types into, if any: the key window's first responder.
+const TextField* focusedField() {
+    auto key = Application::shared()->keyWindow();
+    return key ? dynamic_cast<const TextField*>(key->firstResponder().get()) : nullptr;
+}
+
+std::string returnKeyTitle(ReturnKeyType type) {
+    switch (type) {
+    case ReturnKeyType::go:
+        return "Go";
+    case ReturnKeyType::next:
+        return "Next";
+    case ReturnKeyType::done:
+        return "Done";
+    case ReturnKeyType::search:
+        return "Search";
+    case ReturnKeyType::send:
+        return "Send";
+    default:
+        return "return";
+    }
+}
+
+void drawKey(cairo_t* cr, const Rect& key, const std::string& label, const Color& face, const Color& ink,
+             double fontSize) {
+    // A key is a rounded face over a thin shadow along its lower edge.
+    cairo_new_path(cr);
+    roundedRect(cr, key.offsetBy(0, 1), 5);
+    setColor(cr, Color{0.53, 0.54, 0.56, 1});
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    roundedRect(cr, key, 5);
+    setColor(cr, face);
+    cairo_fill(cr);
+    drawText(cr, label, Font::systemFont(fontSize), ink, key, TextAlignment::center, 1);
+}
+
+// The system keyboard over everything in its frame: four rows of keys with their letters, the bottom
+// row after the focused field's keyboard type and return key.
+void drawKeyboard(cairo_t* cr, const Rect& screen) {
+    const auto& keyboard = Keyboard::shared();
+    if (!keyboard.isVisible())
+        return;
+    const Rect frame = keyboard.frame();
+    if (frame.isEmpty() || frame.minY() >= screen.maxY())
+        return;
+    const Color ground{0.82, 0.83, 0.86, 1}, letterFace = Color::white(), specialFace{0.67, 0.69, 0.73, 1};
+    const Color ink = Color::black();
+    setColor(cr, ground);
+    cairo_rectangle(cr, frame.origin.x, frame.origin.y, frame.width(), frame.height());
+    cairo_fill(cr);
+
+    const bool landscape = screen.width() > screen.height();
+    // The keys take the bottom of the frame; above them lies the bar of suggestions, left empty.
+    const double keysHeight = std::min(frame.height(), landscape ? 162.0 : 216.0);
+    const double top = frame.maxY() - keysHeight;
+    const double margin = 3, gap = landscape ? 5 : 6, pitch = keysHeight / 4;
+    const double keyHeight = std::round(pitch * 0.78);
+    const double keyWidth = (frame.width() - 2 * margin - 9 * gap) / 10;
+    const double fontSize = landscape ? 20 : 22;
+    auto rowTop = [&](int row) { return top + row * pitch + (pitch - keyHeight) / 2; };
+    auto letterRow = [&](int row, const std::string& letters, double x) {
+        for (char c : letters) {
+            drawKey(cr, {x, rowTop(row), keyWidth, keyHeight}, std::string(1, c), letterFace, ink, fontSize);
+            x += keyWidth + gap;
+        }
+    };
+    const double x0 = frame.origin.x;
+    letterRow(0, "qwertyuiop", x0 + margin);
+    letterRow(1, "asdfghjkl", x0 + margin + (keyWidth + gap) / 2);
+    const double block = 7 * keyWidth + 6 * gap;
+    const double third = x0 + (frame.width() - block) / 2;
+    letterRow(2, "zxcvbnm", third);
+    const double side = third - x0 - margin - 2 * gap;
+    drawKey(cr, {x0 + margin, rowTop(2), side, keyHeight}, "\u21E7", specialFace, ink, fontSize);
+    drawKey(cr, {third + block + 2 * gap, rowTop(2), side, keyHeight}, "\u232B", specialFace, ink, fontSize);
+
+    const TextField* field = focusedField();
+    const KeyboardType type = field ? field->keyboardType() : KeyboardType::defaultType;
+    const ReturnKeyType returnType = field ? field->returnKeyType() : ReturnKeyType::defaultKey;
+    // The bottom row: the switch to numbers, what the type adds, the space bar and return.
+    std::vector<std::string> extras;
+    if (type == KeyboardType::URL)
+        extras = {".", "/", ".com"};
+    else if (type == KeyboardType::emailAddress)
+        extras = {"@", "."};
+    const double unit = frame.width() / 375;
+    const double numbersWidth = std::round(42 * unit), returnWidth = std::round(88 * unit);
+    double x = x0 + margin;
+    const double y = rowTop(3);
+    drawKey(cr, {x, y, numbersWidth, keyHeight}, "123", specialFace, ink, 16);
+    x += numbersWidth + gap;
+    const double returnX = frame.maxX() - margin - returnWidth;
+    if (type == KeyboardType::URL || type == KeyboardType::emailAddress) {
+        // No space bar: the extras share the row up to the return key.
+        const double each = (returnX - gap - x - (double(extras.size()) - 1) * gap) / double(extras.size());
+        for (const auto& e : extras) {
+            drawKey(cr, {x, y, each, keyHeight}, e, letterFace, ink, fontSize - 4);
+            x += each + gap;
+        }
+    } else {
+        drawKey(cr, {x, y, returnX - gap - x, keyHeight}, "space", letterFace, ink, 16);
+    }
+    const bool blue = returnType == ReturnKeyType::go || returnType == ReturnKeyType::search ||
+                      returnType == ReturnKeyType::send || returnType == ReturnKeyType::done;
+    drawKey(cr, {returnX, y, returnWidth, keyHeight}, returnKeyTitle(returnType),
+            blue ? systemBlue : specialFace, blue ? Color::white() : ink, 16);
+}
+
 cairo_t* contextFor(const Bitmap& bitmap, double scale) {
     cairo_t* cr = cairo_create(bitmap.surface());
     cairo_scale(cr, scale, scale);
@@ -673,6 +780,7 @@ Bitmap ScreenRenderer::renderScreen(double scale) {
             window->layoutIfNeeded();
             painter.drawLayer(*window->layer());
         }
+    drawKeyboard(cr, screen);
     drawStatusBar(cr, screen);
     cairo_destroy(cr);
     return bitmap;

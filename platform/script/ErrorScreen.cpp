@@ -5,8 +5,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
 
 namespace js {
 
@@ -17,6 +20,56 @@ void onMain(std::function<void()> work) {
     else
         fnd::DispatchQueue::main()->async(std::move(work));
 }
+
+// The screen's view: the message and the stack, each text whole and wrapped, in a body that scrolls
+// above the two buttons; laid out again whenever the screen turns.
+class ErrorScreenView : public ui::View {
+public:
+    static constexpr double margin = 16;
+    static constexpr double spacing = 8;
+    static constexpr double buttonHeight = 44;
+
+    static std::shared_ptr<ErrorScreenView> create(ui::Rect frame) {
+        auto view = std::shared_ptr<ErrorScreenView>(new ErrorScreenView(frame));
+        view->m_body = ui::ScrollView::create({});
+        view->m_body->setAccessibilityIdentifier(std::string(ErrorScreen::bodyIdentifier));
+        view->m_body->setClipsToBounds(true);
+        view->addSubview(view->m_body);
+        return view;
+    }
+    const std::shared_ptr<ui::ScrollView>& body() const { return m_body; }
+
+    void layoutSubviews() override {
+        const ui::Rect b = bounds();
+        // The status bar shows in portrait only.
+        const double top = (b.height() > b.width() ? 20 : 0) + margin;
+        const double buttonsTop = b.height() - margin - buttonHeight;
+        m_body->setFrame({0, top, b.width(), std::max(0.0, buttonsTop - margin - top)});
+        const double width = std::max(0.0, b.width() - 2 * margin);
+        double y = 0;
+        for (const auto& sub : m_body->subviews()) {
+            const double height = sub->sizeThatFits({width, 0}).height;
+            sub->setFrame({margin, y, width, height});
+            y += height + spacing;
+        }
+        m_body->setContentSize({b.width(), std::max(0.0, y - spacing)});
+        // What was scrolled stays in reach when the body grows or shrinks.
+        const double maxOffset = std::max(0.0, m_body->contentSize().height - m_body->bounds().height());
+        if (m_body->contentOffset().y > maxOffset)
+            m_body->setContentOffset({0, maxOffset});
+        double x = margin;
+        const double buttonWidth = (b.width() - 3 * margin) / 2;
+        for (const auto& sub : subviews())
+            if (sub != m_body) {
+                sub->setFrame({x, buttonsTop, buttonWidth, buttonHeight});
+                x += buttonWidth + margin;
+            }
+    }
+
+private:
+    explicit ErrorScreenView(ui::Rect frame) : ui::View(frame) {}
+    std::shared_ptr<ui::ScrollView> m_body;
+};
 } // namespace
 
 std::shared_ptr<ErrorScreen> ErrorScreen::create() {
@@ -36,24 +89,21 @@ void ErrorScreen::buildWindow() {
     if (!window)
         window = ui::Window::create();
     window->setWindowLevel(ui::WindowLevel::alert);
-    auto controller = ui::ViewController::create();
-    auto root = controller->view();
+    auto root = ErrorScreenView::create(window->bounds());
+    root->setAutoresizingMask(ui::AutoresizingMask::flexibleWidth | ui::AutoresizingMask::flexibleHeight);
     root->setBackgroundColor(ui::Color{0.8, 0.1, 0.1, 1});
-    const double width = window->bounds().size.width;
-    const double margin = 16;
-    double y = 48;
-    auto addLabel = [&](const std::string& text, const char* identifier, double height) {
-        auto label = ui::Label::create(ui::Rect{{margin, y}, {width - 2 * margin, height}});
+    auto addLabel = [&](const std::string& text, const char* identifier, double fontSize, ui::Color color) {
+        auto label = ui::Label::create({});
         label->setText(text);
         label->setNumberOfLines(0);
-        label->setTextColor(ui::Color{1, 1, 1, 1});
+        label->setFontSize(fontSize);
+        label->setTextColor(color);
         label->setAccessibilityIdentifier(std::string(identifier));
-        root->addSubview(label);
-        y += height + 8;
+        root->body()->addSubview(label);
     };
-    addLabel(m_message, messageIdentifier, 80);
+    addLabel(m_message, messageIdentifier, 17, ui::Color{1, 1, 1, 1});
     if (!m_details.empty())
-        addLabel(m_details, messageIdentifier, 60);
+        addLabel(m_details, messageIdentifier, 15, ui::Color{1, 1, 1, 0.9});
     for (const auto& frame : m_stack) {
         if (!frame.is_object())
             continue;
@@ -63,13 +113,10 @@ void ErrorScreen::buildWindow() {
             where += ":" + std::to_string(frame["lineNumber"].get<long>());
         if (frame.contains("column") && frame["column"].is_number())
             where += ":" + std::to_string(frame["column"].get<long>());
-        addLabel(line + " @ " + where, frameIdentifier, 20);
+        addLabel(line + " @ " + where, frameIdentifier, 14, ui::Color{1, 1, 1, 0.85});
     }
-    const double bottom = window->bounds().size.height - 60;
-    auto addButton = [&](const std::string& title, const char* identifier, double x,
-                         std::function<void()> onTap) {
+    auto addButton = [&](const std::string& title, const char* identifier, std::function<void()> onTap) {
         auto button = ui::Button::create(ui::ButtonType::system);
-        button->setFrame(ui::Rect{{x, bottom}, {(width - 3 * margin) / 2, 44}});
         button->setTitle(title, ui::ControlState::normal);
         button->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlState::normal);
         button->setAccessibilityIdentifier(std::string(identifier));
@@ -78,14 +125,17 @@ void ErrorScreen::buildWindow() {
         root->addSubview(button);
     };
     std::weak_ptr<ErrorScreen> weak = weak_from_this();
-    addButton("Dismiss", dismissButtonIdentifier, margin, [weak] {
+    addButton("Dismiss", dismissButtonIdentifier, [weak] {
         if (auto self = weak.lock())
             self->tapDismiss();
     });
-    addButton("Reload", reloadButtonIdentifier, 2 * margin + (width - 3 * margin) / 2, [weak] {
+    addButton("Reload", reloadButtonIdentifier, [weak] {
         if (auto self = weak.lock())
             self->tapReload();
     });
+    root->layoutIfNeeded();
+    auto controller = ui::ViewController::create();
+    controller->setView(root);
     window->setRootViewController(controller);
     window->makeKeyAndVisible();
     m_window = window;

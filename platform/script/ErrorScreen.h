@@ -17,13 +17,16 @@ class Window;
 namespace js {
 
 // The bridge's error screen: a message and the stack frames of a script failure, shown above the app
-// with Dismiss and Reload. Calls from any thread; the screen itself changes on the main thread.
+// with Dismiss and Reload; the whole message wraps and the stack scrolls. Calls from any thread; the screen
+// itself changes on the main thread.
 class ErrorScreen : public std::enable_shared_from_this<ErrorScreen> {
 public:
     static constexpr const char* dismissButtonIdentifier = "error_screen_dismiss";
     static constexpr const char* reloadButtonIdentifier = "error_screen_reload";
     static constexpr const char* messageIdentifier = "error_screen_message";
     static constexpr const char* frameIdentifier = "error_screen_frame";
+    // The scrolling body that holds the message and the stack.
+    static constexpr const char* bodyIdentifier = "error_screen_body";
 
     static std::shared_ptr<ErrorScreen> create();
     ~ErrorScreen();

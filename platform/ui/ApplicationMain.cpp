@@ -22,6 +22,16 @@ bool launchApplication(const std::string& delegateClassName, const fnd::Bundle& 
         fnd::fatalError("Unable to instantiate the application delegate instance. No class named " +
                         delegateClassName + " is registered as an application delegate.");
     application->setDelegate(delegate);
+    // The application-wide status-bar style the package starts with.
+    if (auto style = bundle.object("UIStatusBarStyle"); style && style->is_string()) {
+        const auto name = style->get<std::string>();
+        if (name == "UIStatusBarStyleLightContent")
+            application->setStatusBarStyle(StatusBarStyle::lightContent);
+        else if (name == "UIStatusBarStyleDarkContent")
+            application->setStatusBarStyle(StatusBarStyle::darkContent);
+        else if (name == "UIStatusBarStyleDefault")
+            application->setStatusBarStyle(StatusBarStyle::defaultStyle);
+    }
 
     std::shared_ptr<Window> window;
     auto main = bundle.object("UIMainStoryboardFile");

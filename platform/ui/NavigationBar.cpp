@@ -1,57 +1,12 @@
 #include "platform/ui/NavigationBar.h"
 
-#include "platform/ui/Control.h"
+#include "platform/ui/BarButtonItemView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasure.h"
 
 #include <algorithm>
 
-#include <algorithm>
-
 namespace ui {
-
-namespace {
-
-// A bar button as the bar shows it: its title (or image) and a tap that sends its action.
-class BarButtonItemView : public Control {
-public:
-    static std::shared_ptr<BarButtonItemView> create(std::shared_ptr<BarButtonItem> item,
-                                                     std::function<void()> onTap) {
-        auto v = std::shared_ptr<BarButtonItemView>(new BarButtonItemView);
-        v->m_item = std::move(item);
-        v->m_onTap = std::move(onTap);
-        if (v->m_item) {
-            v->setAccessibilityIdentifier(v->m_item->accessibilityIdentifier());
-            if (v->m_item->image() && !v->m_item->image()->name().empty())
-                v->setAccessibilityLabel(v->m_item->image()->name());
-        }
-        return v;
-    }
-    std::optional<std::string> visibleText() const override {
-        if (m_title)
-            return m_title;
-        return m_item ? m_item->title() : std::nullopt;
-    }
-    void setTitle(std::string title) { m_title = std::move(title); }
-    std::shared_ptr<BarButtonItem> item() const { return m_item; }
-
-protected:
-    void tapped() override {
-        Control::tapped();
-        if (m_item)
-            m_item->sendAction();
-        if (m_onTap)
-            m_onTap();
-    }
-
-private:
-    BarButtonItemView() : Control({}) {}
-    std::shared_ptr<BarButtonItem> m_item;
-    std::function<void()> m_onTap;
-    std::optional<std::string> m_title;
-};
-
-} // namespace
 
 std::shared_ptr<NavigationBar> NavigationBar::create(Rect frame) {
     return std::shared_ptr<NavigationBar>(new NavigationBar(frame));
@@ -97,6 +52,11 @@ void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items)
     refresh();
 }
 
+void NavigationBar::setTitleTextAttributes(TitleTextAttributes attributes) {
+    m_titleTextAttributes = std::move(attributes);
+    refresh();
+}
+
 void NavigationBar::refresh() {
     auto old = subviews();
     for (const auto& v : old)
@@ -121,6 +81,10 @@ void NavigationBar::refresh() {
     title->setText(top->title());
     title->setTextAlignment(TextAlignment::center);
     title->setFontWeight(FontWeight::semibold);
+    if (m_titleTextAttributes.foregroundColor)
+        title->setTextColor(*m_titleTextAttributes.foregroundColor);
+    if (m_titleTextAttributes.fontSize)
+        title->setFontSize(*m_titleTextAttributes.fontSize);
     addSubview(title);
     if (auto right = top->rightBarButtonItem())
         addSubview(BarButtonItemView::create(right, {}));

@@ -31,6 +31,14 @@ public:
     void setTranslucent(bool translucent) { m_translucent = translucent; }
     std::optional<Color> barTintColor() const { return m_barTintColor; }
     void setBarTintColor(std::optional<Color> color) { m_barTintColor = color; }
+    // How the title is drawn; what is absent keeps the platform's (black, 17 pt semibold).
+    struct TitleTextAttributes {
+        std::optional<Color> foregroundColor;
+        std::optional<double> fontSize;
+        bool operator==(const TitleTextAttributes&) const = default;
+    };
+    const TitleTextAttributes& titleTextAttributes() const { return m_titleTextAttributes; }
+    void setTitleTextAttributes(TitleTextAttributes attributes);
 
     // The items of the stack, bottom to top; the bar shows the top one.
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return m_items; }
@@ -52,6 +60,7 @@ private:
     bool m_prefersLargeTitles = false;
     bool m_translucent = true;
     std::optional<Color> m_barTintColor;
+    TitleTextAttributes m_titleTextAttributes;
     std::vector<std::shared_ptr<NavigationItem>> m_items;
     std::function<void()> m_onBack;
 };

@@ -253,7 +253,18 @@ void registerPlatformClasses(ClassRegistry& r) {
                       n.navigationBar()->setPrefersLargeTitles(flag(x));
                   })
         .property("navigationBarHidden",
-                  [](NavigationController& n, const Value& x) { n.setNavigationBarHidden(flag(x), false); });
+                  [](NavigationController& n, const Value& x) { n.setNavigationBarHidden(flag(x), false); })
+        // The bar's title attributes, as {"foregroundColor": colour, "fontSize": points}.
+        .property("titleTextAttributes", [](NavigationController& n, const Value& x) {
+            NavigationBar::TitleTextAttributes attributes;
+            if (x.json.is_object()) {
+                if (x.json.contains("foregroundColor"))
+                    attributes.foregroundColor = Color::fromJson(x.json["foregroundColor"]);
+                if (auto size = x.json.find("fontSize"); size != x.json.end() && size->is_number())
+                    attributes.fontSize = size->get<double>();
+            }
+            n.navigationBar()->setTitleTextAttributes(attributes);
+        });
     r.registerClass<TableViewController>("TableViewController", "ViewController",
                                          factory<TableViewController>());
     r.registerClass<PageViewController>("PageViewController", "ViewController", factory<PageViewController>())
