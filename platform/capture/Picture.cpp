@@ -27,6 +27,50 @@ bool fail(fnd::Error* error, long code, std::string description) {
     return false;
 }
 
+// The decoder trusts a JPEG's Huffman tables to hold at most 256 codes and writes past its own arrays
+// when one claims more, so such a file is refused before it gets there. Walks the markers up to the end
+// of the file: tables may come before any scan, or between the scans of a progressive picture.
+bool jpegHuffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
+    const std::size_t n = bytes.size();
+    if (n < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return true; // not a JPEG: not this check's business
+    std::size_t i = 2;
+    while (i + 1 < n) {
+        if (bytes[i] != 0xFF) {
+            ++i; // entropy-coded data of a scan
+            continue;
+        }
+        const std::uint8_t marker = bytes[i + 1];
+        if (marker == 0xFF) {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) {
+            i += 2; // a stuffed byte, a restart marker, the start: no length follows
+            continue;
+        }
+        if (marker == 0xD9)
+            return true;
+        if (i + 3 >= n)
+            return true;
+        const std::size_t length = (std::size_t(bytes[i + 2]) << 8) | bytes[i + 3];
+        const std::size_t end = std::min(n, i + 2 + length);
+        if (marker == 0xC4) {
+            std::size_t at = i + 4;
+            while (at + 17 <= end) {
+                std::size_t codes = 0;
+                for (int k = 1; k <= 16; ++k)
+                    codes += bytes[at + std::size_t(k)];
+                if (codes > 256)
+                    return false;
+                at += 17 + codes;
+            }
+        }
+        i = length < 2 ? i + 2 : i + 2 + length;
+    }
+    return true;
+}
+
 int channels(PixelFormat format) {
     switch (format) {
     case PixelFormat::luminance:
@@ -72,6 +116,12 @@ std::optional<Picture> Picture::fromData(const std::vector<std::uint8_t>& bytes,
                                          fnd::Error* error) {
     if (bytes.size() > maxFileSize) {
         fail(error, readCorruptFile, "The picture \"" + path + "\" could not be read: the file is too large.");
+        return std::nullopt;
+    }
+    if (!jpegHuffmanTablesFit(bytes)) {
+        fail(error, readCorruptFile,
+             "The picture \"" + path + "\" could not be decoded: a Huffman table of the JPEG holds more than "
+             "256 codes.");
         return std::nullopt;
     }
     int width = 0, height = 0, components = 0;

@@ -27,6 +27,14 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// An HTTP token (RFC 9110): what a field name is made of.
+bool isToken(std::string_view text) {
+    static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || extra.find(static_cast<char>(c)) != std::string_view::npos;
+    });
+}
+
 } // namespace
 
 HttpResponseHead::Line HttpResponseHead::take(std::string_view raw) {
@@ -52,8 +60,9 @@ HttpResponseHead::Line HttpResponseHead::take(std::string_view raw) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return Line::ignored;
+    // A name that is no token (a stray carriage return, a space inside) makes no field.
     const auto name = trim(line.substr(0, colon));
-    if (name.empty())
+    if (!isToken(name))
         return Line::ignored;
     auto value = std::string(trim(line.substr(colon + 1)));
     // What a value carries to its reader stays on one line.

@@ -464,6 +464,14 @@ std::size_t UrlTransport::onWrite(UrlTransfer& t, const char* data, std::size_t 
 }
 
 void UrlTransport::appendBody(UrlTransfer& t, const char* data, std::size_t size) {
+    // A small body grows in place as usual; past a piece's size it grows by new pieces.
+    if (t.bodyChunks.empty())
+        t.bodyChunks.emplace_back();
+    if (auto& last = t.bodyChunks.back();
+        last.capacity() < bodyChunkSize || last.size() + size <= last.capacity()) {
+        last.insert(last.end(), data, data + size);
+        return;
+    }
     while (size > 0) {
         if (t.bodyChunks.empty() || t.bodyChunks.back().size() == t.bodyChunks.back().capacity())
             t.bodyChunks.emplace_back().reserve(bodyChunkSize);

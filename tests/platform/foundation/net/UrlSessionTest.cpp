@@ -551,9 +551,11 @@ TEST(UrlSession, ABodyPastTheRequestsLimitFailsCountedUnpacked) {
         EXPECT_EQ(delegate->error.has_value(), !c.fits);
     }
     // Without a limit the whole body arrives.
-    auto whole = load(mainQueueSession(), UrlRequest(url(server.url("/packed-bomb"))));
+    server.answer("/packed-whole", gzipAnswer(std::uint64_t(8) << 20));
+    auto whole = load(mainQueueSession(), UrlRequest(url(server.url("/packed-whole"))));
     ASSERT_FALSE(whole.error) << whole.error->localizedDescription;
-    EXPECT_EQ(whole.data->size(), std::size_t(64) << 20);
+    ASSERT_TRUE(whole.data);
+    EXPECT_EQ(whole.data->size(), std::size_t(8) << 20);
 }
 
 namespace {
