@@ -21,7 +21,7 @@ namespace {
 
 const std::set<std::string> structuralKeys = {
     "class",          "id",      "frame",           "subviews", "arrangedSubviews",
-    "prototypeCells", "outlets", "reuseIdentifier", "actions", "landscapeFrame"};
+    "prototypeCells", "outlets", "reuseIdentifier", "actions",  "landscapeFrame"};
 
 std::optional<SegueKind> segueKind(const std::string& kind) {
     if (kind == "show")
@@ -337,8 +337,8 @@ std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
         parent = cell->contentView();
     // The size this view has on the landscape screen, for its subviews' landscape frames.
     Size landscapeSize = view->orientationFrames() ? view->orientationFrames()->landscape.size
-                         : sceneRoot ? Size{view->frame().height(), view->frame().width()}
-                                     : parent->frame().size;
+                         : sceneRoot               ? Size{view->frame().height(), view->frame().width()}
+                                                   : parent->frame().size;
     for (const auto& child : node.value("subviews", nlohmann::json::array())) {
         auto sub = buildView(child, ids, owner);
         if (auto frames = sub->orientationFrames()) {

@@ -77,7 +77,8 @@ static Rect autoresized(Rect f, AutoresizingMask mask, double dw, double dh) {
 
 std::optional<Rect> View::orientationFrame(Size superviewSize) const {
     // Frames meant for no known superview (a view given them outside a storyboard's tree) are not used.
-    if (!m_orientationFrames || (m_orientationFrames->portraitIn == Size{} && m_orientationFrames->landscapeIn == Size{}))
+    if (!m_orientationFrames ||
+        (m_orientationFrames->portraitIn == Size{} && m_orientationFrames->landscapeIn == Size{}))
         return std::nullopt;
     Rect screen = Screen::main()->bounds();
     bool landscape = screen.width() > screen.height();

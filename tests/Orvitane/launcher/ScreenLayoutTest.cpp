@@ -43,7 +43,8 @@ bool hiddenOnTheWay(const ui::View& v) {
     return false;
 }
 
-void walk(const std::shared_ptr<ui::View>& v, const std::function<void(const std::shared_ptr<ui::View>&)>& f) {
+void walk(const std::shared_ptr<ui::View>& v,
+          const std::function<void(const std::shared_ptr<ui::View>&)>& f) {
     f(v);
     for (const auto& sub : v->subviews())
         walk(sub, f);
@@ -119,21 +120,22 @@ protected:
         const ui::Rect screen = ui::Screen::main()->bounds();
         std::vector<std::pair<std::shared_ptr<ui::View>, ui::Rect>> shown;
         walk(window(), [&](const std::shared_ptr<ui::View>& v) {
-            bool content = std::dynamic_pointer_cast<ui::Label>(v) || std::dynamic_pointer_cast<ui::Button>(v) ||
-                           std::dynamic_pointer_cast<ui::ImageView>(v) ||
-                           std::dynamic_pointer_cast<ui::TextField>(v) ||
-                           std::dynamic_pointer_cast<ui::Switch>(v) ||
-                           std::dynamic_pointer_cast<ui::PageControl>(v) ||
-                           std::dynamic_pointer_cast<ui::StackView>(v);
+            bool content =
+                std::dynamic_pointer_cast<ui::Label>(v) || std::dynamic_pointer_cast<ui::Button>(v) ||
+                std::dynamic_pointer_cast<ui::ImageView>(v) || std::dynamic_pointer_cast<ui::TextField>(v) ||
+                std::dynamic_pointer_cast<ui::Switch>(v) || std::dynamic_pointer_cast<ui::PageControl>(v) ||
+                std::dynamic_pointer_cast<ui::StackView>(v);
             if (!content || !ui::Input::isVisible(*v))
                 return;
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(v); label && label->text().value_or("").empty())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v);
+                label && label->text().value_or("").empty())
                 return;
             ui::Rect f = v->convert(v->bounds(), nullptr);
             // Pages of a pager beside the one shown are out of sight, not off the screen.
             if (!f.intersects(screen))
                 return;
-            EXPECT_TRUE(f.minX() >= 0 && f.minY() >= 0 && f.maxX() <= screen.maxX() && f.maxY() <= screen.maxY())
+            EXPECT_TRUE(f.minX() >= 0 && f.minY() >= 0 && f.maxX() <= screen.maxX() &&
+                        f.maxY() <= screen.maxY())
                 << describe(*v) << " leaves the screen";
             shown.emplace_back(v, f);
         });

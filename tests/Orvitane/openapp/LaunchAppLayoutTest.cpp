@@ -218,8 +218,8 @@ static void expectLaidOutClear(LaunchAppViewController& screen, const ui::Naviga
     const double bottom = root->frame().maxY();
     std::vector<std::shared_ptr<ui::View>> shown;
     for (const auto& v : root->subviews()) {
-        if (v->isHidden() || v->frame() == root->bounds() ||
-            v == screen.qrView.lock() || v == screen.maskView.lock() || v == screen.darkBackgroundView.lock())
+        if (v->isHidden() || v->frame() == root->bounds() || v == screen.qrView.lock() ||
+            v == screen.maskView.lock() || v == screen.darkBackgroundView.lock())
             continue;
         shown.push_back(v);
         auto name = v->accessibilityIdentifier().value_or(v->outletName().value_or("?"));

@@ -111,7 +111,8 @@ static void expectSheetOnScreen(const AlertController& alert) {
         Rect onScreen = v->convert(v->bounds(), nullptr);
         Rect visible = v->superview()->convert(v->superview()->bounds(), nullptr);
         // Only what the list shows counts; what it scrolls away is clipped.
-        double top = std::max(onScreen.minY(), visible.minY()), bottom = std::min(onScreen.maxY(), visible.maxY());
+        double top = std::max(onScreen.minY(), visible.minY()),
+               bottom = std::min(onScreen.maxY(), visible.maxY());
         if (bottom > top) {
             EXPECT_GE(top, screen.minY()) << a->title().value_or("");
             EXPECT_LE(bottom, screen.maxY()) << a->title().value_or("");
@@ -132,10 +133,9 @@ TEST_F(AlertTest, ASheetTallerThanTheScreenFitsItAndScrollsItsActionsInEitherOri
     std::vector<std::string> tapped;
     for (int i = 0; i < 12; ++i) {
         auto title = "Item " + std::to_string(i);
-        sheet->addAction(AlertAction::create(title, AlertActionStyle::defaultStyle,
-                                             [&tapped, title](const std::shared_ptr<AlertAction>&) {
-                                                 tapped.push_back(title);
-                                             }));
+        sheet->addAction(AlertAction::create(
+            title, AlertActionStyle::defaultStyle,
+            [&tapped, title](const std::shared_ptr<AlertAction>&) { tapped.push_back(title); }));
     }
     sheet->addAction(AlertAction::create(std::string("Cancel"), AlertActionStyle::cancel));
     root->present(sheet, false);
