@@ -3,6 +3,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 
 #include <algorithm>
 
@@ -105,7 +106,7 @@ void AlertController::addActionView(const std::shared_ptr<AlertAction>& action) 
                 self->tapAction(a);
         },
         ControlEvent::touchUpInside);
-    m_sheet->addSubview(v);
+    m_actionList->addSubview(v);
     action->m_representer = v;
     if (auto root = viewIfLoaded())
         root->setNeedsLayout();
@@ -118,6 +119,10 @@ void AlertController::loadView() {
     m_sheet->setBackgroundColor(Color::white(0.97, 1));
     m_sheet->layer()->setCornerRadius(13);
     root->addSubview(m_sheet);
+    // The actions lie in a list that scrolls when the sheet would not fit the screen.
+    m_actionList = ScrollView::create({});
+    m_actionList->setClipsToBounds(true);
+    m_sheet->addSubview(m_actionList);
     if (title() || m_message) {
         auto t = Label::create({});
         t->setText(title());
@@ -140,54 +145,90 @@ void AlertController::loadView() {
         addActionView(a);
     std::weak_ptr<AlertController> weakSelf = std::static_pointer_cast<AlertController>(shared_from_this());
     root->onLayout = [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self || !self->m_sheet)
-            return;
-        Rect b = self->view()->bounds();
-        double width = self->m_style == AlertControllerStyle::actionSheet ? b.width() - 16 : 270;
-        double y = 0;
-        // The title block, then the actions in the order added; an action sheet shows its cancel
-        // action last, apart from the others.
-        std::vector<std::shared_ptr<View>> actionViews;
-        std::shared_ptr<View> cancelView;
-        for (const auto& sub : self->m_sheet->subviews()) {
-            if (std::dynamic_pointer_cast<AlertActionView>(sub))
-                continue;
-            bool isTitle = sub->accessibilityIdentifier() == std::optional<std::string>("alert_title");
-            // A message longer than a line gets the lines it needs.
-            double h = std::max(isTitle ? titleHeight / 2 + 8 : titleHeight / 2 - 8,
-                                sub->sizeThatFits({width - 32, 0}).height);
-            sub->setFrame({16, y + (y == 0 ? 12 : 0), width - 32, h});
-            y += h + (y == 0 ? 12 : 0);
-        }
-        if (y > 0)
-            y += 8;
-        for (const auto& a : self->m_actions) {
-            auto v = a->representer();
-            if (!v)
-                continue;
-            if (a->style() == AlertActionStyle::cancel &&
-                self->m_style == AlertControllerStyle::actionSheet && !cancelView)
-                cancelView = v;
-            else
-                actionViews.push_back(v);
-        }
-        for (const auto& v : actionViews) {
-            v->setFrame({0, y, width, actionHeight});
-            y += actionHeight;
-        }
-        if (cancelView) {
-            y += 8;
-            cancelView->setFrame({0, y, width, actionHeight});
-            y += actionHeight;
-        }
-        double x = (b.width() - width) / 2;
-        double top =
-            self->m_style == AlertControllerStyle::actionSheet ? b.height() - y - 34 : (b.height() - y) / 2;
-        self->m_sheet->setFrame({x, top, width, y});
+        if (auto self = weakSelf.lock())
+            self->layoutSheet();
     };
     root->setNeedsLayout();
     root->layoutIfNeeded();
+}
+
+void AlertController::layoutSheet() {
+    if (!m_sheet)
+        return;
+    Rect b = view()->bounds();
+    const bool sheet = m_style == AlertControllerStyle::actionSheet;
+    const bool landscape = b.width() > b.height();
+    // Room kept free: the status bar (none in landscape) and, for a sheet, the home indicator.
+    const double top = landscape ? 8 : 28;
+    const double bottom = sheet ? (landscape ? 8 : 34) : 16;
+    double width = sheet ? std::min(b.width() - 16, 359.0) : 270;
+    double y = 0;
+    // The title block, then the actions in the order added; an action sheet shows its cancel action
+    // last, apart from the others.
+    for (const auto& sub : m_sheet->subviews()) {
+        if (sub == m_actionList || std::dynamic_pointer_cast<AlertActionView>(sub))
+            continue;
+        bool isTitle = sub->accessibilityIdentifier() == std::optional<std::string>("alert_title");
+        // A message longer than a line gets the lines it needs.
+        double h = std::max(isTitle ? titleHeight / 2 + 8 : titleHeight / 2 - 8,
+                            sub->sizeThatFits({width - 32, 0}).height);
+        sub->setFrame({16, y + (y == 0 ? 12 : 0), width - 32, h});
+        y += h + (y == 0 ? 12 : 0);
+    }
+    if (y > 0)
+        y += 8;
+    std::vector<std::shared_ptr<View>> listed;
+    std::shared_ptr<View> cancelView;
+    for (const auto& a : m_actions) {
+        auto v = a->representer();
+        if (!v)
+            continue;
+        if (a->style() == AlertActionStyle::cancel && sheet && !cancelView)
+            cancelView = v;
+        else
+            listed.push_back(v);
+    }
+    double listY = 0;
+    for (const auto& v : listed) {
+        if (v->superview() != m_actionList)
+            m_actionList->addSubview(v);
+        v->setFrame({0, listY, width, actionHeight});
+        listY += actionHeight;
+    }
+    const double cancelBlock = cancelView ? 8 + actionHeight : 0;
+    // What does not fit between the margins is scrolled to.
+    const double room = std::max(0.0, b.height() - top - bottom - y - cancelBlock);
+    const double shown = std::min(listY, room);
+    m_actionList->setContentSize({width, listY});
+    m_actionList->setScrollEnabled(listY > shown);
+    Point offset = m_actionList->contentOffset();
+    offset.y = std::clamp(offset.y, 0.0, listY - shown);
+    m_actionList->setFrame({0, y, width, shown});
+    m_actionList->setContentOffset(offset);
+    y += shown;
+    if (cancelView) {
+        if (cancelView->superview() != m_sheet)
+            m_sheet->addSubview(cancelView);
+        y += 8;
+        cancelView->setFrame({0, y, width, actionHeight});
+        y += actionHeight;
+    }
+    double x = (b.width() - width) / 2;
+    double sheetTop = sheet ? b.height() - y - bottom : std::max(top, (b.height() - y) / 2);
+    m_sheet->setFrame({x, sheetTop, width, y});
+}
+
+void AlertController::scrollToAction(const std::shared_ptr<AlertAction>& action) {
+    auto v = action ? action->representer() : nullptr;
+    if (!v || !m_actionList || v->superview() != m_actionList)
+        return;
+    Rect visible = m_actionList->bounds();
+    Rect f = v->frame();
+    if (f.minY() >= visible.minY() && f.maxY() <= visible.maxY())
+        return;
+    double maxOffset = std::max(0.0, m_actionList->contentSize().height - visible.height());
+    double y = f.minY() < visible.minY() ? f.minY() : f.maxY() - visible.height();
+    m_actionList->setContentOffset({0, std::clamp(y, 0.0, maxOffset)});
 }
 
 void AlertController::tapAction(const std::shared_ptr<AlertAction>& action) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/AlertAction.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
@@ -31,6 +32,10 @@ public:
 
     // What a tap on an action's view does.
     void tapAction(const std::shared_ptr<AlertAction>& action);
+    // The list of actions that scrolls when the alert would not fit the screen.
+    std::shared_ptr<ScrollView> actionList() const { return m_actionList; }
+    // Scrolls the list so that the action's view shows whole.
+    void scrollToAction(const std::shared_ptr<AlertAction>& action);
 
     void loadView() override;
 
@@ -42,11 +47,13 @@ protected:
 
 private:
     void addActionView(const std::shared_ptr<AlertAction>& action);
+    void layoutSheet();
     std::optional<std::string> m_message;
     AlertControllerStyle m_style = AlertControllerStyle::alert;
     std::vector<std::shared_ptr<AlertAction>> m_actions;
     std::shared_ptr<AlertAction> m_preferred;
     std::shared_ptr<View> m_sheet;
+    std::shared_ptr<ScrollView> m_actionList;
 };
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -205,8 +206,11 @@ bool Input::tapAlertAction(const std::string& titleOrIdentifier) {
             auto v = action->representer();
             if (!v)
                 continue;
-            if (action->title() == titleOrIdentifier || v->accessibilityIdentifier() == titleOrIdentifier)
+            if (action->title() == titleOrIdentifier || v->accessibilityIdentifier() == titleOrIdentifier) {
+                // An action scrolled out of sight is scrolled to first, as a finger would.
+                alert->scrollToAction(action);
                 return tap(v);
+            }
         }
         return false;
     }
@@ -409,6 +413,8 @@ void Input::rotate(DeviceOrientation orientation) {
         fnd::RunLoop::main()->postAfter(fnd::seconds(0.3), [coordinator] { coordinator->complete(); });
     }
     device->setOrientation(orientation);
+    // The keyboard turns with the screen and tells of its new frame once the rotation is known.
+    Keyboard::shared().screenDidChange();
 }
 
 } // namespace ui

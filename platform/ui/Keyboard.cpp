@@ -25,28 +25,36 @@ Rect Keyboard::frame() const {
     return m_visible ? shownFrame() : hiddenFrame();
 }
 
+void Keyboard::post(const char* will, const char* did, Rect begin, Rect end) {
+    m_announced = end;
+    nlohmann::json info = {{frameBeginUserInfoKey, toJson(begin)},
+                           {frameEndUserInfoKey, toJson(end)},
+                           {animationDurationUserInfoKey, animationDuration}};
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.post(willChangeFrameNotification, nullptr, info);
+    center.post(will, nullptr, info);
+    center.post(didChangeFrameNotification, nullptr, info);
+    center.post(did, nullptr, info);
+}
+
 void Keyboard::show() {
     if (m_visible)
         return;
     m_visible = true;
-    nlohmann::json info = {{frameBeginUserInfoKey, toJson(hiddenFrame())},
-                           {frameEndUserInfoKey, toJson(shownFrame())},
-                           {animationDurationUserInfoKey, animationDuration}};
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    center.post(willShowNotification, nullptr, info);
-    center.post(didShowNotification, nullptr, info);
+    post(willShowNotification, didShowNotification, hiddenFrame(), shownFrame());
 }
 
 void Keyboard::hide() {
     if (!m_visible)
         return;
     m_visible = false;
-    nlohmann::json info = {{frameBeginUserInfoKey, toJson(shownFrame())},
-                           {frameEndUserInfoKey, toJson(hiddenFrame())},
-                           {animationDurationUserInfoKey, animationDuration}};
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    center.post(willHideNotification, nullptr, info);
-    center.post(didHideNotification, nullptr, info);
+    post(willHideNotification, didHideNotification, m_announced, hiddenFrame());
+}
+
+void Keyboard::screenDidChange() {
+    if (!m_visible || m_announced == shownFrame())
+        return;
+    post(willShowNotification, didShowNotification, m_announced, shownFrame());
 }
 
 } // namespace ui

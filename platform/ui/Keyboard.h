@@ -7,14 +7,18 @@
 namespace ui {
 
 // The on-screen keyboard: it shows while a text field is first responder. Showing and hiding post the
-// will-show and will-hide notifications (and the did- ones) with the end frame (as [x, y, w, h]) and
-// the animation duration (seconds) in their user info.
+// will-show and will-hide notifications (and the did- ones, and the frame-change ones) with the begin
+// and end frames (as [x, y, w, h]) and the animation duration (seconds) in their user info. When the
+// screen turns while it shows, its frame changes with it, and it posts will-change-frame and will-show
+// (then the did- ones) with the new frame.
 class Keyboard {
 public:
     static constexpr const char* willShowNotification = "UIKeyboardWillShowNotification";
     static constexpr const char* didShowNotification = "UIKeyboardDidShowNotification";
     static constexpr const char* willHideNotification = "UIKeyboardWillHideNotification";
     static constexpr const char* didHideNotification = "UIKeyboardDidHideNotification";
+    static constexpr const char* willChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
+    static constexpr const char* didChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
     static constexpr const char* frameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
     static constexpr const char* frameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
     static constexpr const char* animationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
@@ -29,12 +33,17 @@ public:
     Rect frame() const;
     void show();
     void hide();
+    // After the main screen's bounds changed (a rotation).
+    void screenDidChange();
 
 private:
     Keyboard() = default;
     Rect shownFrame() const;
     Rect hiddenFrame() const;
+    void post(const char* will, const char* did, Rect begin, Rect end);
     bool m_visible = false;
+    // The frame the last notifications announced, where the keyboard is now.
+    Rect m_announced;
 };
 
 } // namespace ui

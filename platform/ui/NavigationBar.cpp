@@ -2,6 +2,7 @@
 
 #include "platform/ui/BarButtonItemView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasure.h"
 
 #include <algorithm>
@@ -26,11 +27,21 @@ std::shared_ptr<Image> NavigationBar::backgroundImage(BarMetrics forBarMetrics) 
     return it == m_backgroundImages.end() ? nullptr : it->second;
 }
 
+Rect NavigationBar::frameOnScreen(double width, bool largeTitles) {
+    Rect screen = Screen::main()->bounds();
+    if (screen.width() > screen.height())
+        return {0, 0, width, largeTitles ? largeTitleHeight : compactHeight};
+    return {0, 20, width, largeTitles ? largeTitleHeight : height};
+}
+
 void NavigationBar::setPrefersLargeTitles(bool large) {
     m_prefersLargeTitles = large;
     Rect f = frame();
-    f.size.height = large ? largeTitleHeight : height;
+    Rect placed = frameOnScreen(f.width(), large);
+    f.size.height = placed.height();
     setFrame(f);
+    if (auto parent = superview())
+        parent->setNeedsLayout();
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
@@ -94,6 +105,8 @@ void NavigationBar::refresh() {
 
 void NavigationBar::layoutSubviews() {
     Rect b = bounds();
+    // The row of items and title: the bar's top 44 points, or all of a compact bar.
+    const double row = std::min(height, b.height());
     // A titled item is as wide as its title needs, so that a tap on any of its letters reaches it.
     auto widthFor = [](const BarButtonItemView& item, double least) {
         auto text = item.visibleText();
@@ -111,17 +124,17 @@ void NavigationBar::layoutSubviews() {
         bool isRight = item->item() && topItem() && item->item() == topItem()->rightBarButtonItem();
         if (isRight) {
             right = widthFor(*item, 44);
-            v->setFrame({b.width() - 8 - right, 0, right, height});
+            v->setFrame({b.width() - 8 - right, 0, right, row});
         } else {
             left = widthFor(*item, 70);
-            v->setFrame({8, 0, left, height});
+            v->setFrame({8, 0, left, row});
         }
     }
     // The title keeps to the middle, clear of both sides.
     const double side = std::max({70.0, left, right}) + 16;
     for (const auto& v : subviews())
         if (!std::dynamic_pointer_cast<BarButtonItemView>(v))
-            v->setFrame({side, 0, b.width() - 2 * side, height});
+            v->setFrame({side, 0, b.width() - 2 * side, row});
 }
 
 } // namespace ui

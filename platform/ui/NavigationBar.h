@@ -18,6 +18,10 @@ class NavigationBar : public View {
 public:
     static constexpr double height = 44;
     static constexpr double largeTitleHeight = 96;
+    static constexpr double compactHeight = 32;
+    // Where the bar sits on the main screen as it is now: below the status bar in portrait; at the top
+    // and compact in landscape, where the phone shows no status bar.
+    static Rect frameOnScreen(double width, bool largeTitles);
 
     static std::shared_ptr<NavigationBar> create(Rect frame = {});
 

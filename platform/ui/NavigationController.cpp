@@ -65,7 +65,7 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     if (!m_bar) {
-        m_bar = NavigationBar::create({0, 20, Screen::main()->bounds().width(), NavigationBar::height});
+        m_bar = NavigationBar::create(NavigationBar::frameOnScreen(Screen::main()->bounds().width(), false));
         m_bar->setAutoresizingMask(AutoresizingMask::flexibleWidth);
         std::weak_ptr<NavigationController> weak =
             std::static_pointer_cast<NavigationController>(shared_from_this());
@@ -109,13 +109,21 @@ void NavigationController::loadView() {
     m_container->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
     root->addSubview(m_container);
     auto bar = navigationBar();
-    bar->setFrame({0, 20, root->bounds().width(), bar->frame().height()});
+    bar->setFrame(NavigationBar::frameOnScreen(root->bounds().width(), bar->prefersLargeTitles()));
     root->addSubview(bar);
     root->addGestureRecognizer(interactivePopGestureRecognizer());
     setView(root);
     if (auto top = topViewController())
         installChildView(top);
     updateBar();
+}
+
+void NavigationController::viewWillLayoutSubviews() {
+    ViewController::viewWillLayoutSubviews();
+    // The bar follows the screen's orientation.
+    auto root = viewIfLoaded();
+    if (m_bar && root && m_bar->superview() == root)
+        m_bar->setFrame(NavigationBar::frameOnScreen(root->bounds().width(), m_bar->prefersLargeTitles()));
 }
 
 Rect NavigationController::contentFrame() const {

@@ -78,6 +78,7 @@ public:
     bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
 
     void loadView() override;
+    void viewWillLayoutSubviews() override;
     void viewWillTransition(Size toSize, const std::shared_ptr<TransitionCoordinator>& coordinator) override;
 
 protected:

@@ -21,7 +21,7 @@ namespace {
 
 const std::set<std::string> structuralKeys = {
     "class",          "id",      "frame",           "subviews", "arrangedSubviews",
-    "prototypeCells", "outlets", "reuseIdentifier", "actions"};
+    "prototypeCells", "outlets", "reuseIdentifier", "actions",  "landscapeFrame"};
 
 std::optional<SegueKind> segueKind(const std::string& kind) {
     if (kind == "show")
@@ -304,7 +304,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateSceneUnguarded(std::size_
 
 std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
                                             std::map<std::string, std::shared_ptr<Object>>& ids,
-                                            ViewController& owner) {
+                                            ViewController& owner, bool sceneRoot) {
     if (!node.is_object())
         fault("a view node must be an object");
     auto cls = node.value("class", std::string("View"));
@@ -320,6 +320,13 @@ std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
             fault("the frame of a " + cls + " must be [x, y, width, height]");
         view->setFrame(*frame);
     }
+    // The sizes of the superview it is meant for follow once the superview is known.
+    if (node.contains("landscapeFrame")) {
+        auto landscape = rectFromJson(node["landscapeFrame"]);
+        if (!landscape)
+            fault("the landscapeFrame of a " + cls + " must be [x, y, width, height]");
+        view->setOrientationFrames(View::OrientationFrames{view->frame(), {}, *landscape, {}});
+    }
     auto id = node.value("id", std::string());
     if (!id.empty())
         ids[id] = view;
@@ -328,8 +335,19 @@ std::shared_ptr<View> Storyboard::buildView(const nlohmann::json& node,
     std::shared_ptr<View> parent = view;
     if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view))
         parent = cell->contentView();
-    for (const auto& child : node.value("subviews", nlohmann::json::array()))
-        parent->addSubview(buildView(child, ids, owner));
+    // The size this view has on the landscape screen, for its subviews' landscape frames.
+    Size landscapeSize = view->orientationFrames() ? view->orientationFrames()->landscape.size
+                         : sceneRoot               ? Size{view->frame().height(), view->frame().width()}
+                                                   : parent->frame().size;
+    for (const auto& child : node.value("subviews", nlohmann::json::array())) {
+        auto sub = buildView(child, ids, owner);
+        if (auto frames = sub->orientationFrames()) {
+            frames->portraitIn = parent->frame().size;
+            frames->landscapeIn = landscapeSize;
+            sub->setOrientationFrames(frames);
+        }
+        parent->addSubview(sub);
+    }
     if (node.contains("arrangedSubviews")) {
         auto stack = std::dynamic_pointer_cast<StackView>(view);
         if (!stack)
@@ -390,7 +408,7 @@ void Storyboard::loadSceneViewUnguarded(ViewController& controller) {
         ids[objects[i].value("id", objects[i].value("class", std::string()))] = controller.m_sceneObjects[i];
     std::shared_ptr<View> root;
     if (scene.contains("view")) {
-        root = buildView(scene["view"], ids, controller);
+        root = buildView(scene["view"], ids, controller, true);
         if (!scene["view"].contains("frame"))
             root->setFrame(Screen::main()->bounds());
     } else {

@@ -89,7 +89,7 @@ private:
     }
     std::shared_ptr<View> buildView(const nlohmann::json& node,
                                     std::map<std::string, std::shared_ptr<Object>>& ids,
-                                    ViewController& owner);
+                                    ViewController& owner, bool sceneRoot = false);
     void applyProperties(Object& object, const nlohmann::json& node, const std::string& context);
     std::optional<std::size_t> sceneIndex(const std::string& id) const;
     [[noreturn]] void fault(const std::string& message) const;

@@ -3,6 +3,7 @@
 #include "platform/foundation/FatalError.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -113,6 +114,15 @@ void TableView::loadIfNeeded() {
 
 void TableView::layoutSubviews() {
     loadIfNeeded();
+    // Rows are as wide as the table, also after it turned with the screen.
+    for (const auto& [path, cell] : m_cells)
+        if (cell->frame().width() != bounds().width()) {
+            Rect f = cell->frame();
+            f.size.width = bounds().width();
+            cell->setFrame(f);
+        }
+    if (contentSize().width != bounds().width())
+        setContentSize({bounds().width(), contentSize().height});
     if (m_backgroundView)
         m_backgroundView->setFrame(bounds());
 }
@@ -187,6 +197,7 @@ void TableView::touchesBegan(const Touches& touches, const Event& event) {
     if (path && d && !d->shouldHighlightRowAt(*this, *path))
         return;
     m_highlightedCell = cell;
+    m_touchStart = touches.front()->location(this);
     cell->setHighlighted(true, false);
     if (path && d)
         d->didHighlightRowAt(*this, *path);
@@ -195,7 +206,11 @@ void TableView::touchesBegan(const Touches& touches, const Event& event) {
 void TableView::touchesMoved(const Touches& touches, const Event& event) {
     (void)event;
     auto cell = m_highlightedCell.lock();
-    if (cell && !touches.empty() && !cell->frame().contains(touches.front()->location(this)))
+    if (!cell || touches.empty())
+        return;
+    // A finger that leaves the row, or drags (a swipe across the list), selects nothing.
+    Point p = touches.front()->location(this);
+    if (!cell->frame().contains(p) || std::hypot(p.x - m_touchStart.x, p.y - m_touchStart.y) > dragDistance)
         unhighlight();
 }
 

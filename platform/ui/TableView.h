@@ -116,6 +116,8 @@ private:
     std::optional<IndexPath> m_selected;
     std::weak_ptr<TableViewCell> m_highlightedCell;
     double m_rowHeight = 44;
+    static constexpr double dragDistance = 10;
+    Point m_touchStart;
     TableViewStyle m_style = TableViewStyle::plain;
     bool m_loaded = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/AnimationTransaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -86,34 +87,58 @@ void View::setHidden(bool hidden) {
     m_layer->setHidden(hidden);
 }
 
+// The frame moved and sized by the mask for a superview that grew by (dw, dh); the flexible parts share
+// the change equally.
+static Rect autoresized(Rect f, AutoresizingMask mask, double dw, double dh) {
+    auto share = [](double delta, bool a, bool b, bool c) {
+        int parts = int(a) + int(b) + int(c);
+        return parts ? delta / parts : 0.0;
+    };
+    bool l = mask & AutoresizingMask::flexibleLeftMargin, w = mask & AutoresizingMask::flexibleWidth,
+         r = mask & AutoresizingMask::flexibleRightMargin;
+    bool t = mask & AutoresizingMask::flexibleTopMargin, h = mask & AutoresizingMask::flexibleHeight,
+         b = mask & AutoresizingMask::flexibleBottomMargin;
+    double sx = share(dw, l, w, r), sy = share(dh, t, h, b);
+    if (l)
+        f.origin.x += sx;
+    if (w)
+        f.size.width += sx;
+    if (t)
+        f.origin.y += sy;
+    if (h)
+        f.size.height += sy;
+    return f;
+}
+
+std::optional<Rect> View::orientationFrame(Size superviewSize) const {
+    // Frames meant for no known superview (a view given them outside a storyboard's tree) are not used.
+    if (!m_orientationFrames ||
+        (m_orientationFrames->portraitIn == Size{} && m_orientationFrames->landscapeIn == Size{}))
+        return std::nullopt;
+    Rect screen = Screen::main()->bounds();
+    bool landscape = screen.width() > screen.height();
+    const auto& o = *m_orientationFrames;
+    Rect f = landscape ? o.landscape : o.portrait;
+    Size in = landscape ? o.landscapeIn : o.portraitIn;
+    return autoresized(f, m_autoresizingMask, superviewSize.width - in.width,
+                       superviewSize.height - in.height);
+}
+
 void View::resizeSubviews(Size oldSize) {
     if (!m_autoresizesSubviews)
         return;
     Size now = bounds().size;
     double dw = now.width - oldSize.width, dh = now.height - oldSize.height;
     for (const auto& sub : m_subviews) {
+        // A view with a frame for each orientation starts from the one for the screen as it is.
+        if (auto f = sub->orientationFrame(now)) {
+            sub->setFrame(*f);
+            continue;
+        }
         auto mask = sub->m_autoresizingMask;
         if (mask == AutoresizingMask::none)
             continue;
-        Rect f = sub->frame();
-        auto share = [](double delta, bool a, bool b, bool c) {
-            int parts = int(a) + int(b) + int(c);
-            return parts ? delta / parts : 0.0;
-        };
-        bool l = mask & AutoresizingMask::flexibleLeftMargin, w = mask & AutoresizingMask::flexibleWidth,
-             r = mask & AutoresizingMask::flexibleRightMargin;
-        bool t = mask & AutoresizingMask::flexibleTopMargin, h = mask & AutoresizingMask::flexibleHeight,
-             b = mask & AutoresizingMask::flexibleBottomMargin;
-        double sx = share(dw, l, w, r), sy = share(dh, t, h, b);
-        if (l)
-            f.origin.x += sx;
-        if (w)
-            f.size.width += sx;
-        if (t)
-            f.origin.y += sy;
-        if (h)
-            f.size.height += sy;
-        sub->setFrame(f);
+        sub->setFrame(autoresized(sub->frame(), mask, dw, dh));
     }
 }
 

@@ -92,6 +92,19 @@ public:
     void setClipsToBounds(bool clips) { m_layer->setMasksToBounds(clips); }
     AutoresizingMask autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(AutoresizingMask mask) { m_autoresizingMask = mask; }
+    // Frames for the portrait and the landscape screen, each in a superview of the given size: when the
+    // superview is resized, the view takes the one for the screen's orientation, moved by its mask from
+    // that size to the superview's (a storyboard's landscape layout).
+    struct OrientationFrames {
+        Rect portrait;
+        Size portraitIn;
+        Rect landscape;
+        Size landscapeIn;
+    };
+    const std::optional<OrientationFrames>& orientationFrames() const { return m_orientationFrames; }
+    void setOrientationFrames(std::optional<OrientationFrames> frames) { m_orientationFrames = frames; }
+    // The frame those give for a superview of this size on the screen as it is now.
+    std::optional<Rect> orientationFrame(Size superviewSize) const;
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
     int tag() const { return m_tag; }
@@ -189,6 +202,7 @@ private:
     bool m_userInteractionEnabled = true;
     bool m_autoresizesSubviews = true;
     AutoresizingMask m_autoresizingMask = AutoresizingMask::none;
+    std::optional<OrientationFrames> m_orientationFrames;
     int m_tag = 0;
     std::optional<Color> m_tintColor;
     std::optional<std::string> m_accessibilityIdentifier;

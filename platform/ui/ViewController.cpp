@@ -209,8 +209,10 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
         return;
     presented->m_beingPresented = false;
     presented->endAppearanceTransition();
-    if (presented->hidesPresenterWhenPresented())
+    if (presented->hidesPresenterWhenPresented()) {
         endAppearanceTransition();
+        takeViewOutOfWindow();
+    }
     if (completion)
         completion();
 }
@@ -238,8 +240,13 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         (*it)->beginAppearanceTransition(false, animated);
     }
     bool hides = target->hidesPresenterWhenPresented();
-    if (hides)
+    if (hides) {
+        putViewBack();
         beginAppearanceTransition(true, animated);
+    }
+    // The controllers above the dismissed one go with it and come back to no window.
+    for (const auto& c : chain)
+        c->m_covered.reset();
     auto finish = [self, target, chain, hides, completion](bool) {
         if (self->m_presented != target)
             return;
@@ -271,6 +278,30 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         View::animate(
             target->presentationDuration(), [&] { v->setAlpha(0); }, finish);
     }
+}
+
+void ViewController::takeViewOutOfWindow() {
+    auto v = viewIfLoaded();
+    auto parent = v ? v->superview() : nullptr;
+    if (!parent || !v->window())
+        return;
+    const auto& siblings = parent->subviews();
+    auto index = std::size_t(std::find(siblings.begin(), siblings.end(), v) - siblings.begin());
+    m_covered = Covered{parent, index};
+    v->removeFromSuperview();
+}
+
+void ViewController::putViewBack() {
+    auto covered = m_covered;
+    m_covered.reset();
+    auto v = viewIfLoaded();
+    auto parent = covered ? covered->superview.lock() : nullptr;
+    if (!v || !parent || v->superview())
+        return;
+    // The screen may have turned meanwhile.
+    if (std::dynamic_pointer_cast<Window>(parent))
+        v->setFrame(parent->bounds());
+    parent->insertSubview(v, covered->index);
 }
 
 void ViewController::performSegue(const std::string& identifier, const std::shared_ptr<Object>& sender) {

@@ -84,7 +84,9 @@ public:
     std::shared_ptr<NavigationController> navigationController() const;
 
     // Modal presentation. The presented controller's view covers the window; `completion` runs when the
-    // presentation has finished (after its animation when animated). A child controller presents through
+    // presentation has finished (after its animation when animated). A full-screen presentation takes
+    // the presenting controller's view out of the window once it has finished, and puts it back when
+    // its dismissal begins. A child controller presents through
     // the top of its containment (a navigation controller, say), which becomes the presenting controller.
     // Presenting from a controller that already presents one, or whose view is in no window, is refused
     // with a log line.
@@ -154,6 +156,15 @@ private:
     int m_sceneIndex = -1;
     std::optional<std::string> m_storyboardIdentifier;
     std::vector<std::shared_ptr<Object>> m_sceneObjects;
+    // While a full-screen presentation covers this controller, its view is out of the window; this is
+    // where it goes back.
+    struct Covered {
+        std::weak_ptr<View> superview;
+        std::size_t index = 0;
+    };
+    std::optional<Covered> m_covered;
+    void takeViewOutOfWindow();
+    void putViewBack();
 };
 
 } // namespace ui

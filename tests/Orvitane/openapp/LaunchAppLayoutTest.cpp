@@ -72,7 +72,8 @@ TEST_F(LaunchAppLayoutTest, ThePackageLayoutShowsBothContainersInPortraitAndHide
     advance(0.5);
     EXPECT_EQ(screen->view()->frame().size, (ui::Size{667, 375}));
     EXPECT_TRUE(hint->isHidden());
-    EXPECT_FALSE(access->isHidden());
+    // In landscape the switches share one row, beside the address hint's place: the rule hides it.
+    EXPECT_TRUE(access->isHidden());
     // The clear-data row moved with the bottom edge, and the cut-out stays above it.
     const auto rect = screen->calculateQRMaskRect({667, 375});
     EXPECT_LE(rect.maxY(), screen->clearDataControlGroup.lock()->frame().minY());
@@ -261,4 +262,79 @@ TEST_F(LaunchAppLayoutTest, TheScreenObservesOnlyWhileItIsShown) {
     EXPECT_FALSE(scannerRunning());
     advance(0.1);
     EXPECT_EQ(rootHeight(), 667 - 291);
+}
+
+// The screen's own views (not the camera, its overlay and the backdrop, which fill it) that are shown lie
+// between the bar and the keyboard, and no two of them overlap.
+static void expectLaidOutClear(LaunchAppViewController& screen, const ui::NavigationBar& bar) {
+    auto root = screen.view();
+    const double top = bar.frame().maxY();
+    const double bottom = root->frame().maxY();
+    std::vector<std::shared_ptr<ui::View>> shown;
+    for (const auto& v : root->subviews()) {
+        if (v->isHidden() || v->frame() == root->bounds() || v == screen.qrView.lock() ||
+            v == screen.maskView.lock() || v == screen.darkBackgroundView.lock())
+            continue;
+        shown.push_back(v);
+        auto name = v->accessibilityIdentifier().value_or(v->outletName().value_or("?"));
+        ui::Rect f = v->convert(v->bounds(), nullptr);
+        EXPECT_GE(f.minY(), top) << name << " under the bar";
+        EXPECT_LE(f.maxY(), bottom) << name << " under the keyboard or off the screen";
+        EXPECT_GE(f.minX(), 0) << name;
+        EXPECT_LE(f.maxX(), root->frame().width()) << name;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->frame().intersects(shown[j]->frame()))
+                << shown[i]->accessibilityIdentifier().value_or("?") << " over "
+                << shown[j]->accessibilityIdentifier().value_or("?");
+    // The field, its button and the two rows are always there to use.
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             screen.urlField.lock(), screen.goButton.lock(), screen.clearDataControlGroup.lock()})
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), v) != shown.end())
+            << v->accessibilityIdentifier().value_or("?") << " not shown";
+}
+
+TEST_F(LaunchAppLayoutTest, TurningWithTheKeyboardUpLaysTheScreenOutAgainClearOfTheBarAndTheKeyboard) {
+    showLauncher();
+    auto bar = navigation->navigationBar();
+    auto field = screen->urlField.lock();
+    {
+        SCOPED_TRACE("portrait");
+        expectLaidOutClear(*screen, *bar);
+    }
+    ASSERT_TRUE(ui::Input::tap("url_field"));
+    advance(0.5);
+    EXPECT_EQ(rootHeight(), 667 - ui::Keyboard::portraitHeight);
+    {
+        SCOPED_TRACE("portrait, keyboard up");
+        expectLaidOutClear(*screen, *bar);
+    }
+    // An error while typing: its banner lies clear of the rows.
+    ASSERT_TRUE(ui::Input::pressReturn());
+    EXPECT_TRUE(waitForState(State::invalidInput));
+
+    ui::Input::rotate(ui::DeviceOrientation::landscapeLeft);
+    advance(0.5);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(rootHeight(), 375 - ui::Keyboard::landscapeHeight);
+    EXPECT_EQ(opacity(screen->darkBackgroundView), 1.0f);
+    {
+        SCOPED_TRACE("landscape, keyboard up");
+        expectLaidOutClear(*screen, *bar);
+    }
+    EXPECT_TRUE(field->resignFirstResponder());
+    advance(0.5);
+    EXPECT_EQ(rootHeight(), 375);
+    {
+        SCOPED_TRACE("landscape");
+        expectLaidOutClear(*screen, *bar);
+    }
+    ui::Input::rotate(ui::DeviceOrientation::portrait);
+    advance(0.5);
+    {
+        SCOPED_TRACE("portrait again");
+        expectLaidOutClear(*screen, *bar);
+        EXPECT_EQ(field->frame(), (ui::Rect{20, 490, 260, 50}));
+    }
 }

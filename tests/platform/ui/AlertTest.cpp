@@ -101,3 +101,76 @@ TEST_F(AlertTest, AssociatedObjectsByKeyIdentity) {
     view.reset();
     EXPECT_TRUE(action->associatedObject(&other).isNull());
 }
+
+// Every visible part of the sheet lies inside the screen, and each action view inside the sheet's list.
+static void expectSheetOnScreen(const AlertController& alert) {
+    Rect screen = alert.viewIfLoaded()->bounds();
+    for (const auto& a : alert.actions()) {
+        auto v = a->representer();
+        ASSERT_TRUE(v);
+        Rect onScreen = v->convert(v->bounds(), nullptr);
+        Rect visible = v->superview()->convert(v->superview()->bounds(), nullptr);
+        // Only what the list shows counts; what it scrolls away is clipped.
+        double top = std::max(onScreen.minY(), visible.minY()),
+               bottom = std::min(onScreen.maxY(), visible.maxY());
+        if (bottom > top) {
+            EXPECT_GE(top, screen.minY()) << a->title().value_or("");
+            EXPECT_LE(bottom, screen.maxY()) << a->title().value_or("");
+        }
+    }
+    Rect sheet = alert.actionList()->superview()->frame();
+    EXPECT_GE(sheet.minY(), screen.minY());
+    EXPECT_LE(sheet.maxY(), screen.maxY());
+    EXPECT_GE(sheet.minX(), screen.minX());
+    EXPECT_LE(sheet.maxX(), screen.maxX());
+}
+
+TEST_F(AlertTest, ASheetTallerThanTheScreenFitsItAndScrollsItsActionsInEitherOrientation) {
+    auto root = ViewController::create();
+    showWindow(root);
+    auto sheet =
+        AlertController::create(std::string("App menu"), std::string(""), AlertControllerStyle::actionSheet);
+    std::vector<std::string> tapped;
+    for (int i = 0; i < 12; ++i) {
+        auto title = "Item " + std::to_string(i);
+        sheet->addAction(AlertAction::create(
+            title, AlertActionStyle::defaultStyle,
+            [&tapped, title](const std::shared_ptr<AlertAction>&) { tapped.push_back(title); }));
+    }
+    sheet->addAction(AlertAction::create(std::string("Cancel"), AlertActionStyle::cancel));
+    root->present(sheet, false);
+    pump();
+    auto list = sheet->actionList();
+    // Twelve actions of 57 points do not fit 667: the list scrolls, the cancel action stays apart.
+    EXPECT_TRUE(list->isScrollEnabled());
+    EXPECT_LT(list->frame().height(), list->contentSize().height);
+    EXPECT_NE(sheet->actions().back()->representer()->superview(), list);
+    expectSheetOnScreen(*sheet);
+
+    Input::rotate(DeviceOrientation::landscapeLeft);
+    advance(0.5);
+    EXPECT_EQ(sheet->viewIfLoaded()->bounds().size, (Size{667, 375}));
+    expectSheetOnScreen(*sheet);
+    // The last item is out of sight; a tap on it scrolls it into view first, as a finger would.
+    EXPECT_TRUE(Input::tapAlertAction("Item 11"));
+    EXPECT_GT(list->contentOffset().y, 0);
+    advance(0.5);
+    EXPECT_EQ(tapped, std::vector<std::string>{"Item 11"});
+    Input::rotate(DeviceOrientation::portrait);
+    advance(0.5);
+}
+
+TEST_F(AlertTest, ASheetThatFitsDoesNotScroll) {
+    auto root = ViewController::create();
+    showWindow(root);
+    auto sheet =
+        AlertController::create(std::string("App menu"), std::string(""), AlertControllerStyle::actionSheet);
+    for (const char* title : {"Refresh", "Return To Homescreen"})
+        sheet->addAction(AlertAction::create(std::string(title), AlertActionStyle::defaultStyle));
+    sheet->addAction(AlertAction::create(std::string("Cancel"), AlertActionStyle::cancel));
+    root->present(sheet, false);
+    pump();
+    EXPECT_FALSE(sheet->actionList()->isScrollEnabled());
+    EXPECT_EQ(sheet->actionList()->frame().height(), 2 * 57);
+    expectSheetOnScreen(*sheet);
+}

@@ -165,3 +165,32 @@ TEST_F(TextFieldTest, ClearingAsksTheDelegateForTheWholeTextOnce) {
     EXPECT_TRUE(Input::clearText());
     EXPECT_EQ(delegate->asked.size(), 2u);
 }
+
+TEST_F(TextFieldTest, TheKeyboardTurnsWithTheScreenAndTellsOfItsNewFrame) {
+    std::vector<fnd::Notification> changes;
+    auto id = fnd::NotificationCenter::defaultCenter().addObserver(
+        Keyboard::willChangeFrameNotification, nullptr,
+        [&](const fnd::Notification& n) { changes.push_back(n); });
+    ASSERT_TRUE(Input::tap("url"));
+    seen.clear();
+    changes.clear();
+    Input::rotate(DeviceOrientation::landscapeLeft);
+    const Rect landscape{0, 375 - Keyboard::landscapeHeight, 667, Keyboard::landscapeHeight};
+    EXPECT_EQ(Keyboard::shared().frame(), landscape);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(changes.size(), 1u);
+    for (const auto* n : {&seen[0], &changes[0]}) {
+        EXPECT_EQ(rectFromJson(n->userInfo[Keyboard::frameBeginUserInfoKey]),
+                  Rect(0, 667 - Keyboard::portraitHeight, 375, Keyboard::portraitHeight));
+        EXPECT_EQ(rectFromJson(n->userInfo[Keyboard::frameEndUserInfoKey]), landscape);
+    }
+    EXPECT_EQ(seen[0].name, Keyboard::willShowNotification);
+
+    // Hidden, the keyboard says nothing when the screen turns back.
+    EXPECT_TRUE(field->resignFirstResponder());
+    seen.clear();
+    Input::rotate(DeviceOrientation::portrait);
+    EXPECT_TRUE(seen.empty());
+    fnd::NotificationCenter::defaultCenter().removeObserver(id);
+    advance(0.5);
+}

@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,42 @@ TEST_F(ViewControllerTest, FullScreenPresentationHidesThePresenter) {
     EXPECT_EQ(log, (Log{"modal.viewDidLoad", "modal.viewWillAppear", "root.viewWillDisappear",
                         "modal.viewDidAppear", "root.viewDidDisappear", "modal.viewWillDisappear",
                         "root.viewWillAppear", "modal.viewDidDisappear", "root.viewDidAppear"}));
+}
+
+TEST_F(ViewControllerTest, AFullScreenPresentationTakesThePresentersViewsOutOfTheWindowUntilDismissed) {
+    auto root = ViewController::create();
+    auto w = showWindow(root);
+    auto mark = View::create({10, 10, 20, 20});
+    root->view()->addSubview(mark);
+    auto modal = ViewController::create();
+    modal->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    root->present(modal, true);
+    // While the presented view slides in, the presenter's still shows under it.
+    advance(0.1);
+    EXPECT_EQ(root->view()->superview(), w);
+    advance(0.3);
+    EXPECT_EQ(root->view()->superview(), nullptr);
+    EXPECT_EQ(mark->window(), nullptr);
+    EXPECT_EQ(w->subviews(), std::vector<std::shared_ptr<View>>{modal->view()});
+
+    // The screen turns meanwhile; the view comes back below the leaving one, at the window's size.
+    Input::rotate(DeviceOrientation::landscapeLeft);
+    advance(0.5);
+    modal->dismiss(true);
+    EXPECT_EQ(w->subviews(), (std::vector<std::shared_ptr<View>>{root->view(), modal->view()}));
+    EXPECT_EQ(root->view()->frame(), w->bounds());
+    advance(0.5);
+    EXPECT_EQ(w->subviews(), std::vector<std::shared_ptr<View>>{root->view()});
+    EXPECT_EQ(mark->window(), w);
+    Input::rotate(DeviceOrientation::portrait);
+    advance(0.5);
+
+    // A presentation over the current screen leaves it in the window.
+    auto over = ViewController::create();
+    over->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+    root->present(over, false);
+    EXPECT_EQ(root->view()->superview(), w);
+    root->dismiss(false);
 }
 
 TEST_F(ViewControllerTest, PresentingFromAControllerOffScreenDoesNothing) {
