@@ -18,6 +18,9 @@ std::mutex& fileMutex() {
 std::optional<nlohmann::json> load(fnd::Error* error) {
     auto fm = fnd::FileManager::defaultManager();
     auto path = KeyValueStore::filePath();
+    // The first use in a run clears what writes ended by a kill left beside the file.
+    static std::once_flag swept;
+    std::call_once(swept, [&] { fm->removeInterruptedWrites(path); });
     if (!fm->fileExists(path))
         return nlohmann::json::object();
     auto bytes = fm->readFile(path, error);
