@@ -10,6 +10,7 @@
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/FileManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

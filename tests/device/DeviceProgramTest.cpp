@@ -267,7 +267,7 @@ TEST(DeviceProgramTest, OnAFullDiskTheSettingsHoldForTheRunAndTheConsoleSaysThey
     int status = -1;
     auto out = runDevice(
         container, "",
-        "devmode on\ntap Skip\nwait-for #open_app_button\ntap open_app_button\nwait-for #url_field\n"
+        "devmode on\ntap Skip\nwait-for #open_app_button\ntap open_app_button\nwait-for #url_field\nwait 1\n"
         "tap url_field\ntype " +
             server.baseUrl() + "\nreturn\nwait-for Served app\ndump\nquit\n",
         status, [](const support::TempContainer& c, const std::string& command) {
@@ -299,13 +299,13 @@ TEST(DeviceProgramTest, TheNextStartRemovesWhatInterruptedWritesLeft) {
         container.path("Library/Application Support/Brovak/.sampleApps.json.q1W2e3")};
     for (const auto& path : leftovers)
         support::TempContainer::write(path, "<?xml version=\"1.0\"?><plist><di");
-    support::TempContainer::write(preferences + ".backup", "kept");
+    support::TempContainer::write(preferences + ".bak", "kept");
     support::TempContainer::write(catalogue, "{\"apps\": []}");
     int status = -1;
     auto out = runDevice(container, "quit\n", status);
     EXPECT_EQ(status, 0) << out;
     for (const auto& path : leftovers)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(support::TempContainer::read(preferences + ".backup"), "kept");
+    EXPECT_EQ(support::TempContainer::read(preferences + ".bak"), "kept");
     EXPECT_EQ(support::TempContainer::read(catalogue), "{\"apps\": []}");
 }
