@@ -215,3 +215,23 @@ TEST_F(ScriptTest, AKeyValueStoreFileNestedTooDeeplyReadsAsDamaged) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"visits\":\"1\"}");
     }
 }
+
+// What a script passes as a blob descriptor: byte counts are whole numbers in range; anything else
+// (a real such as 1e300 or 2.5, a negative count, a text) resolves to nothing.
+TEST(BlobStoreDescriptor, ByteCountsAreWholeNumbersInRange) {
+    js::BlobStore store;
+    const auto id = store.store({1, 2, 3, 4});
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(store.resolve(nlohmann::json{{"blobId", id}, {"size", 2}}), (Bytes{1, 2}));
+    EXPECT_EQ(store.resolve(nlohmann::json{{"blobId", id}, {"offset", 1.0}, {"size", 2.0}}), (Bytes{2, 3}));
+    EXPECT_EQ(store.resolve(nlohmann::json{{"blobId", id}, {"offset", nullptr}}), (Bytes{1, 2, 3, 4}));
+    for (const nlohmann::json& bad : {nlohmann::json{{"size", 1e300}}, nlohmann::json{{"offset", 1e300}},
+                                      nlohmann::json{{"size", 2.5}}, nlohmann::json{{"offset", -1}},
+                                      nlohmann::json{{"size", -0.5}}, nlohmann::json{{"size", "2"}},
+                                      nlohmann::json{{"offset", 5}}}) {
+        SCOPED_TRACE(bad.dump());
+        auto descriptor = bad;
+        descriptor["blobId"] = id;
+        EXPECT_FALSE(store.resolve(descriptor));
+    }
+}
