@@ -53,3 +53,7 @@ bool AppPreferences::isElementInspectorEnabled() {
 void AppPreferences::setElementInspector(bool enable) {
     defaults().set(elementInspectorDebugKey, enable);
 }
+
+std::optional<std::string> AppPreferences::unsavedReason() {
+    return defaults().unsavedReason();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ public:
     static int getRemoteDebuggingPackagerPort();
     static bool isElementInspectorEnabled();
     static void setElementInspector(bool enable);
+    // Why the settings written last could not be kept on disk (they still read back in this run);
+    // nothing when they were.
+    static std::optional<std::string> unsavedReason();
 
 private:
     static constexpr const char* appUrlKey = "ApplicationUrl";

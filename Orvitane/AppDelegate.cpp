@@ -1,5 +1,6 @@
 #include "Orvitane/AppDelegate.h"
 
+#include "Orvitane/SampleApps/SampleAppsConfig.h"
 #include "Orvitane/SampleApps/SampleAppsUpdateScheduler.h"
 #include "Orvitane/Settings/SettingsBundleHelper.h"
 #include "platform/foundation/Bundle.h"
@@ -34,6 +35,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application,
     services::CloudCore::shared().configure();
     services::PushNotificationBridge::shared().configure();
 
+    SampleAppsConfig::removeInterruptedDownload();
     SampleAppsUpdateScheduler::run();
 
     auto defaults = fnd::UserDefaults::standard();

@@ -278,7 +278,10 @@ bool DeviceConsole::execute(const std::string& line) {
             return true;
         }
         AppPreferences::devMode(value == "on");
-        m_out << "developer mode " << value << "\n";
+        m_out << "developer mode " << value;
+        if (auto reason = AppPreferences::unsavedReason())
+            m_out << ", but it could not be stored (" << *reason << ")";
+        m_out << "\n";
         return true;
     } else if (command == "tap") {
         auto target = rest(in);

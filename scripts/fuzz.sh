@@ -51,7 +51,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$findings"
   log="$build/findings/$target.log"
   status=0
+  # A target that needs longer inputs (deep nesting) names its limit in fuzz/<target>.max_len.
+  max_len=$(cat "fuzz/$target.max_len" 2>/dev/null || echo 4096)
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_len="$max_len" \
     -artifact_prefix="$findings/" "$work" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)

@@ -71,6 +71,11 @@ std::shared_ptr<SampleAppsConfig> SampleAppsConfig::create() {
     return std::shared_ptr<SampleAppsConfig>(new SampleAppsConfig());
 }
 
+void SampleAppsConfig::removeInterruptedDownload() {
+    if (const auto path = create()->configFileUrl())
+        fnd::FileManager::defaultManager()->removeInterruptedWrites(*path);
+}
+
 std::vector<std::shared_ptr<const SampleApp>> SampleAppsConfig::read() const {
     if (auto downloaded = configFileUrl()) {
         if (auto apps = read(*downloaded, "downloaded"))

@@ -19,6 +19,8 @@
 class SampleAppsConfig : public std::enable_shared_from_this<SampleAppsConfig> {
 public:
     static std::shared_ptr<SampleAppsConfig> create();
+    // Removes what a download's write that was ended by a kill left beside the stored copy. At start.
+    static void removeInterruptedDownload();
 
     // Any thread (the list reads off the main thread). Empty when neither catalogue can be read; a
     // package without its catalogue is a fatal error.

@@ -49,7 +49,6 @@ std::string fileStamp(const std::string& path) {
            std::to_string(info.st_mtim.tv_nsec);
 }
 
-
 // The platform reads the leading number of a text: white space, a sign, digits; "12abc" is 12.
 std::string_view leadingNumber(std::string_view text, bool allowFraction) {
     size_t i = 0;
@@ -143,12 +142,29 @@ bool containsNull(const nlohmann::json& value) {
     return false;
 }
 
+// What writes of the store at path that were ended by a kill left beside it.
+void removeInterruptedWrites(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string folder =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    const int dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    if (const int removed = removeAbandonedTemporaries(dirFd, target.filename().string() + "."))
+        reportProblem("UserDefaults", "Removed " + std::to_string(removed) +
+                                          " temporary file(s) of interrupted "
+                                          "writes of " +
+                                          path);
+    ::close(dirFd);
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) {}
 
 std::shared_ptr<UserDefaults> UserDefaults::open(const std::string& path) {
     auto defaults = std::shared_ptr<UserDefaults>(new UserDefaults(path));
+    removeInterruptedWrites(path);
     std::lock_guard lock(defaults->m_mutex);
     defaults->refreshLocked();
     return defaults;
@@ -177,8 +193,11 @@ void UserDefaults::resetStandardForTesting() {
 
 void UserDefaults::refreshLocked() const {
     const std::string stamp = fileStamp(m_path);
-    if (!m_fileStamp.empty() && stamp == m_fileStamp)
+    // Unchanged since the last look (also when there is still no file): what is in memory stands,
+    // with the writes that could not reach the file.
+    if (m_loaded && stamp == m_fileStamp)
         return;
+    m_loaded = true;
     m_fileStamp = stamp;
     m_values = nlohmann::json::object();
     if (stamp.empty())
@@ -196,26 +215,63 @@ void UserDefaults::refreshLocked() const {
                                       "); it reads as an empty store");
 }
 
-bool UserDefaults::persistLocked(const nlohmann::json& values) {
+bool UserDefaults::persistLocked(nlohmann::json values, bool& refused) {
     auto xml = PropertyList::toXml(values);
+    refused = !xml;
     if (!xml)
         return false;
-    std::error_code ec;
-    const std::filesystem::path target(m_path);
-    std::filesystem::create_directories(target.parent_path(), ec);
-    // Written beside the store and renamed over it, so that a crash leaves the old file or the new one.
-    std::string temporary = m_path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    const bool written = writeAll(fd, xml->data(), xml->size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    m_values = std::move(values);
+    std::string reason;
+    if (writeLocked(*xml, reason)) {
+        m_unsavedReason.reset();
+        return true;
     }
-    m_fileStamp = fileStamp(m_path);
-    return true;
+    // Said once for a run of failed writes, not at every one; a later write that lands ends the run.
+    if (!m_unsavedReason)
+        reportProblem("UserDefaults", "The preferences could not be written to " + m_path + " (" + reason +
+                                          "); the settings of this run are kept until a write succeeds");
+    m_unsavedReason = reason;
+    return false;
+}
+
+bool UserDefaults::writeLocked(const std::string& xml, std::string& reason) {
+    const auto fail = [&](const char* step, int err) {
+        reason = std::string(step) + ": " + std::strerror(err);
+        return false;
+    };
+    const std::filesystem::path target(m_path);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    const std::string folder =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    const int dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return fail("cannot open its folder", errno);
+    const std::string name = target.filename().string();
+    // Written beside the store and renamed over it, so that a crash leaves the old file or the new one;
+    // the temporary file stays locked until renamed, so a later start can tell one a kill left.
+    std::string temporary;
+    const int fd = createLockedTemporary(dirFd, name + ".", temporary);
+    if (fd < 0) {
+        const int err = errno;
+        ::close(dirFd);
+        return fail("cannot create a temporary file", err);
+    }
+    ::fchmod(fd, 0600);
+    bool ok = true;
+    if (!writeAll(fd, xml.data(), xml.size()))
+        ok = fail("cannot write", errno);
+    else if (::fsync(fd) != 0)
+        ok = fail("cannot flush", errno);
+    else if (::renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0)
+        ok = fail("cannot replace the file", errno);
+    if (!ok)
+        ::unlinkat(dirFd, temporary.c_str(), 0);
+    ::close(fd);
+    ::close(dirFd);
+    if (ok)
+        m_fileStamp = fileStamp(m_path);
+    return ok;
 }
 
 bool UserDefaults::set(const std::string& key, const nlohmann::json& value) {
@@ -229,10 +285,8 @@ bool UserDefaults::set(const std::string& key, const nlohmann::json& value) {
     refreshLocked();
     nlohmann::json values = m_values;
     values[key] = value;
-    if (!persistLocked(values))
-        return false;
-    m_values = std::move(values);
-    return true;
+    bool refused = false;
+    return persistLocked(std::move(values), refused);
 }
 
 void UserDefaults::removeObject(const std::string& key) {
@@ -242,8 +296,13 @@ void UserDefaults::removeObject(const std::string& key) {
         return;
     nlohmann::json values = m_values;
     values.erase(key);
-    if (persistLocked(values))
-        m_values = std::move(values);
+    bool refused = false;
+    persistLocked(std::move(values), refused);
+}
+
+std::optional<std::string> UserDefaults::unsavedReason() const {
+    std::lock_guard lock(m_mutex);
+    return m_unsavedReason;
 }
 
 std::optional<nlohmann::json> UserDefaults::object(const std::string& key) const {

@@ -23,16 +23,21 @@ public:
     // The application's store: Library/Preferences/<bundle identifier>.plist in the container (the
     // program's name when the main bundle has no identifier).
     static std::shared_ptr<UserDefaults> standard();
-    // A store kept in the property list at path.
+    // A store kept in the property list at path. Opening it removes the temporary files that writes
+    // ended by a kill left beside it.
     static std::shared_ptr<UserDefaults> open(const std::string& path);
     // Forgets the standard store, so the next standard() opens it from disk again (for the container
     // and bundle of the moment).
     static void resetStandardForTesting();
 
     // null removes the key. False when the value cannot be stored (a null inside a list or
-    // dictionary) or the file cannot be written; the value is then not kept.
+    // dictionary; nothing changes) or the file cannot be written: the value is then still what the
+    // next read gives, for as long as the file is not replaced from outside, and the failure is
+    // reported once (reportProblem) until a write succeeds again.
     bool set(const std::string& key, const nlohmann::json& value);
     void removeObject(const std::string& key);
+    // Why the latest change could not be written to the file; nothing once a write has succeeded.
+    std::optional<std::string> unsavedReason() const;
 
     std::optional<nlohmann::json> object(const std::string& key) const;
     // A text as it is; a number as its text form (a flag as "1" or "0"); anything else reads as absent.
@@ -55,13 +60,18 @@ public:
 private:
     explicit UserDefaults(std::string path);
     void refreshLocked() const;
-    bool persistLocked(const nlohmann::json& values);
+    // Keeps values as the store's content when they have a property-list form (else refused) and
+    // writes them; false when refused or not written.
+    bool persistLocked(nlohmann::json values, bool& refused);
+    bool writeLocked(const std::string& xml, std::string& reason);
 
     std::string m_path;
     mutable std::mutex m_mutex;
     mutable nlohmann::json m_values = nlohmann::json::object();
     // Identity of the file last read or written, to notice a replacement by another process.
     mutable std::string m_fileStamp;
+    mutable bool m_loaded = false;
+    std::optional<std::string> m_unsavedReason;
 };
 
 } // namespace fnd

@@ -34,6 +34,24 @@ std::string BlobStore::store(std::vector<std::uint8_t> bytes) {
     return id;
 }
 
+namespace {
+// A count of bytes from a script: a whole number from 0 up; a real beyond what a count holds (1e300)
+// is no count, rather than a conversion without a defined result.
+std::optional<std::uint64_t> byteCount(const nlohmann::json& value) {
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>();
+    if (value.is_number_integer())
+        return value.get<std::int64_t>() < 0 ? std::nullopt
+                                             : std::optional<std::uint64_t>(value.get<std::int64_t>());
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double d = value.get<double>();
+    if (!(d >= 0) || d >= 18446744073709551616.0 || d != static_cast<double>(static_cast<std::uint64_t>(d)))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(d);
+}
+} // namespace
+
 std::optional<std::vector<std::uint8_t>>
 BlobStore::resolve(const std::optional<nlohmann::json>& descriptor) const {
     if (!descriptor || !descriptor->is_object())
@@ -44,14 +62,14 @@ BlobStore::resolve(const std::optional<nlohmann::json>& descriptor) const {
     std::uint64_t offset = 0;
     std::optional<std::uint64_t> size;
     if (auto o = descriptor->find("offset"); o != descriptor->end() && !o->is_null()) {
-        if (!o->is_number() || o->get<double>() < 0)
+        if (!byteCount(*o))
             return std::nullopt;
-        offset = o->get<std::uint64_t>();
+        offset = *byteCount(*o);
     }
     if (auto s = descriptor->find("size"); s != descriptor->end() && !s->is_null()) {
-        if (!s->is_number() || s->get<double>() < 0)
+        if (!byteCount(*s))
             return std::nullopt;
-        size = s->get<std::uint64_t>();
+        size = byteCount(*s);
     }
     return resolve(id->get<std::string>(), offset, size);
 }

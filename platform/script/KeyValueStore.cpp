@@ -18,17 +18,36 @@ std::mutex& fileMutex() {
 std::optional<nlohmann::json> load(fnd::Error* error) {
     auto fm = fnd::FileManager::defaultManager();
     auto path = KeyValueStore::filePath();
+    // The first use in a run clears what writes ended by a kill left beside the file (callers hold
+    // the file's lock).
+    static auto* swept = new std::string; // never destroyed: a module queue may still finish at exit
+    if (*swept != path) {
+        fm->removeInterruptedWrites(path);
+        *swept = path;
+    }
     if (!fm->fileExists(path))
         return nlohmann::json::object();
     auto bytes = fm->readFile(path, error);
     if (!bytes)
         return std::nullopt;
-    auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    // Scripts can write the file through the file module. The store keeps texts under texts: a
+    // document nested deeper than any store would only exhaust the stack when written out again.
+    constexpr int maxDepth = 64;
+    bool tooDeep = false;
+    auto parsed = nlohmann::json::parse(
+        bytes->begin(), bytes->end(),
+        [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            tooDeep = tooDeep || depth > maxDepth;
+            return !tooDeep;
+        },
+        false);
     // A damaged file reads as empty rather than locking the scripts out of their store.
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        fnd::reportProblem("KeyValueStore", "The store " + path + " is damaged (" +
-                                                (parsed.is_discarded() ? "not JSON" : "not a JSON object") +
-                                                "); it reads as empty");
+    if (tooDeep || parsed.is_discarded() || !parsed.is_object()) {
+        const char* why = tooDeep                 ? "nested too deeply"
+                          : parsed.is_discarded() ? "not JSON"
+                                                  : "not a JSON object";
+        fnd::reportProblem("KeyValueStore",
+                           "The store " + path + " is damaged (" + why + "); it reads as empty");
         return nlohmann::json::object();
     }
     return parsed;

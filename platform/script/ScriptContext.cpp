@@ -1,5 +1,7 @@
 #include "platform/script/ScriptContext.h"
 
+#include "platform/script/ArgumentCheck.h"
+
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -93,23 +95,6 @@ std::vector<JSValueRef> listItems(JSContextRef ctx, JSValueRef list) {
     return items;
 }
 
-const char* kindText(ArgumentType::Kind kind) {
-    switch (kind) {
-    case ArgumentType::Kind::text:
-        return "text";
-    case ArgumentType::Kind::number:
-        return "a number";
-    case ArgumentType::Kind::flag:
-        return "a flag";
-    case ArgumentType::Kind::dictionary:
-        return "a dictionary";
-    case ArgumentType::Kind::list:
-        return "a list";
-    case ArgumentType::Kind::any:
-        return "a value";
-    }
-    return "a value";
-}
 } // namespace
 
 bool ScriptContext::shouldTerminate(JSContextRef ctx, void* stopRequest) {
@@ -467,59 +452,10 @@ JSValueRef ScriptContext::callModule(std::size_t argc, const JSValueRef argv[], 
         *exception = makeTypeError(label + ": " + why);
         return JSValueMakeUndefined(ctx);
     };
-    if (given.size() > method.arguments.size()) {
-        return refuse("takes " + std::to_string(method.arguments.size()) + " argument" +
-                      (method.arguments.size() == 1 ? "" : "s") + ", got " + std::to_string(given.size()));
-    }
-    MethodCall call;
-    for (std::size_t i = 0; i < method.arguments.size(); ++i) {
-        const auto& declared = method.arguments[i];
-        JSValueRef value = i < given.size() ? given[i] : JSValueMakeUndefined(ctx);
-        auto wrongKind = [&] {
-            return refuse("argument " + std::to_string(i + 1) + " (" + declared.name + ") must be " +
-                          kindText(declared.kind) + (declared.optional ? " or null" : "") + ", got " +
-                          ScriptValue::kindName(ctx, value));
-        };
-        if (JSValueIsUndefined(ctx, value) || JSValueIsNull(ctx, value)) {
-            if (!declared.optional)
-                return wrongKind();
-            call.arguments.emplace_back(nullptr);
-            continue;
-        }
-        bool fits = false;
-        switch (declared.kind) {
-        case ArgumentType::Kind::text:
-            fits = JSValueIsString(ctx, value);
-            break;
-        case ArgumentType::Kind::number:
-            fits = JSValueIsNumber(ctx, value);
-            break;
-        case ArgumentType::Kind::flag:
-            fits = JSValueIsBoolean(ctx, value);
-            break;
-        case ArgumentType::Kind::dictionary:
-            fits = JSValueIsObject(ctx, value) && !JSValueIsArray(ctx, value) &&
-                   !JSObjectIsFunction(ctx, JSValueToObject(ctx, value, nullptr));
-            break;
-        case ArgumentType::Kind::list:
-            fits = JSValueIsArray(ctx, value);
-            break;
-        case ArgumentType::Kind::any:
-            fits = true;
-            break;
-        }
-        if (!fits)
-            return wrongKind();
-        auto converted = ScriptValue::toJson(ctx, value);
-        if (!converted)
-            return refuse("argument " + std::to_string(i + 1) + " (" + declared.name +
-                          ") has no plain-data form");
-        if (declared.kind == ArgumentType::Kind::number &&
-            !std::isfinite(JSValueToNumber(ctx, value, nullptr)))
-            return refuse("argument " + std::to_string(i + 1) + " (" + declared.name +
-                          ") must be a finite number");
-        call.arguments.push_back(std::move(*converted));
-    }
+    auto checked = checkArguments(ctx, method, given);
+    if (auto* why = std::get_if<std::string>(&checked))
+        return refuse(*why);
+    MethodCall call = std::move(std::get<MethodCall>(checked));
 
     auto instance = slot.instance;
     auto record = method.record;

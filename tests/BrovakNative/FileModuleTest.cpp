@@ -71,3 +71,52 @@ TEST_F(FileModuleTest, TheDocumentsDirectoryIsAConstant) {
     AppRunner::instance()->start(app(server.url("/c.js")));
     EXPECT_TRUE(waitForConsole("docs " + container.path("Documents")));
 }
+
+// A planted link to a folder outside the container, reached by every method with and without a
+// trailing "/", and names longer than the system takes: each call settles with its code, the program
+// goes on, and the folder outside is untouched.
+TEST_F(FileModuleTest, HostilePathsSettleWithTheirCodesAndLeaveTheOutsideUntouched) {
+    const std::string outside = container.root() + "/outside";
+    support::TempContainer::write(outside + "/secret.txt", "top secret");
+    support::TempContainer::write(outside + "/sub/inner.txt", "inner");
+    std::filesystem::create_symlink(outside, container.path("Documents/link-out"));
+    AppRunner::instance()->start(app(serve("fs-hostile.js")));
+    ASSERT_TRUE(waitForConsole("DONE"));
+
+    const std::string saveFailed = "ERROR_SAVE_FAILED | with error";
+    std::vector<std::string> expected;
+    for (const std::string link : {"/link-out", "/link-out/"}) {
+        expected.push_back("save through " + link + ": " + saveFailed);
+        expected.push_back("read through " + link + ": ERROR_READ_FAILED | with error");
+        expected.push_back("data url through " + link + ": ERROR_READ_FAILED | no error");
+        expected.push_back("list " + link + ": ok []");
+        expected.push_back("move out of " + link + ": ERROR_MOVE_FAILED | with error");
+        expected.push_back("move into " + link + ": ERROR_MOVE_FAILED | with error");
+        expected.push_back("remove in " + link + ": ERROR_DELETE_FAILED | no error");
+    }
+    expected.insert(expected.end(), {
+                                        "remove link-out/: ok null",
+                                        "list after: ok [\"mine.txt\"]",
+                                        "save long folder: " + saveFailed,
+                                        "save long name: " + saveFailed,
+                                        "read long: ok null",
+                                        "data url long: ok null",
+                                        "move long: ERROR_READ_FAILED | no error",
+                                        "move to long: ERROR_MOVE_FAILED | with error",
+                                        "remove long: ok null",
+                                        "list long: ok []",
+                                        "save very long path: " + saveFailed,
+                                    });
+    std::vector<std::string> got;
+    for (auto& line : console())
+        if (line.find(": ") != std::string::npos)
+            got.push_back(line);
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(terminatedWith);
+
+    EXPECT_EQ(support::TempContainer::read(outside + "/secret.txt"), "top secret");
+    EXPECT_EQ(support::TempContainer::read(outside + "/sub/inner.txt"), "inner");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 2);
+    EXPECT_FALSE(std::filesystem::is_symlink(container.path("Documents/link-out")));
+    EXPECT_EQ(support::TempContainer::read(container.path("Documents/mine.txt")), "mine");
+}

@@ -1,4 +1,5 @@
 #include "tests/device/DeviceRunner.h"
+#include "tests/support/FullFileSystem.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/QrPicture.h"
 #include "tests/support/TempContainer.h"
@@ -345,4 +346,64 @@ TEST(DeviceProgramTest, AShakeOverTheErrorScreenOpensTheMenuWhoseReturnHomeTakes
     ASSERT_NE(home, std::string::npos) << out;
     EXPECT_NE(out.find("#skip_button", home), std::string::npos) << out;
     EXPECT_EQ(out.find("error_screen_", home), std::string::npos) << out;
+}
+
+// The preferences folder on a full file system for the whole run: the settings written hold for the
+// run (the address the launcher stores and reads back opens the app), the console says that the
+// developer mode could not be stored, and the log says why, once.
+TEST(DeviceProgramTest, OnAFullDiskTheSettingsHoldForTheRunAndTheConsoleSaysTheyWereNotStored) {
+    if (!support::FullFileSystem::available())
+        GTEST_SKIP() << "no user and mount namespaces here to make a full file system in";
+    support::TempContainer container;
+    support::LoopbackServer server;
+    server.answer("/components.json", 200, "{}");
+    server.answer("/n/index.bundle", 200, R"JS(
+        AppRegistry.registerComponent('App', function () {
+            return { type: 'Text', props: { text: 'Served app', testID: 'served' } };
+        });
+    )JS");
+    int status = -1;
+    auto out = runDevice(
+        container, "",
+        "devmode on\ntap Skip\nwait-for #open_app_button\ntap open_app_button\nwait-for #url_field\nwait 1\n"
+        "tap url_field\ntype " +
+            server.baseUrl() + "\nreturn\nwait-for Served app\ndump\nquit\n",
+        status, [](const support::TempContainer& c, const std::string& command) {
+            return support::FullFileSystem::wrap(c.path("Library/Preferences"), command);
+        });
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(
+        out.find("developer mode on, but it could not be stored (cannot write: No space left on device)"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Label #served \"Served app\""), std::string::npos) << out;
+    EXPECT_FALSE(server.requests("/n/index.bundle").empty()) << out;
+    EXPECT_EQ(out.find("bad URL"), std::string::npos) << out;
+    const std::string said = "[com.orvitane.companion:UserDefaults] The preferences could not be written to";
+    const auto first = out.find(said);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(said, first + 1), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::is_empty(container.path("Library/Preferences")));
+}
+
+// What writes ended by a kill left (temporary files of the preferences and of the catalogue download)
+// goes at the next start; the stored files and anything else stay.
+TEST(DeviceProgramTest, TheNextStartRemovesWhatInterruptedWritesLeft) {
+    support::TempContainer container;
+    const std::string preferences = container.path("Library/Preferences/com.orvitane.companion.plist");
+    const std::string catalogue = container.path("Library/Application Support/Brovak/sampleApps.json");
+    const std::vector<std::string> leftovers = {
+        preferences + ".Ab3dE9", preferences + ".zZ09aQ",
+        container.path("Library/Application Support/Brovak/.sampleApps.json.q1W2e3")};
+    for (const auto& path : leftovers)
+        support::TempContainer::write(path, "<?xml version=\"1.0\"?><plist><di");
+    support::TempContainer::write(preferences + ".bak", "kept");
+    support::TempContainer::write(catalogue, "{\"apps\": []}");
+    int status = -1;
+    auto out = runDevice(container, "quit\n", status);
+    EXPECT_EQ(status, 0) << out;
+    for (const auto& path : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(support::TempContainer::read(preferences + ".bak"), "kept");
+    EXPECT_EQ(support::TempContainer::read(catalogue), "{\"apps\": []}");
 }

@@ -174,3 +174,64 @@ TEST_F(ScriptTest, KeyValueStoreOutlivesTheBridgeAndIsGoneAfterTheWipe) {
     start(bundle("storage.js"));
     EXPECT_TRUE(waitConsole("visits 1 keys [\"visits\"]"));
 }
+
+// Temporary files that writes of the store ended by a kill left beside it go at the store's first
+// use in the next run.
+TEST_F(ScriptTest, KeyValueStoreRemovesWhatKilledWritesLeftAtItsFirstUse) {
+    const std::string path = js::KeyValueStore::filePath();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"/.store.json.Xy12Za", "/.store.json.0o9I8u"})
+        std::ofstream(folder + name) << "{\"visits\": \"";
+    std::ofstream(folder + "/.store.json.old") << "not a temporary file";
+    start(bundle("storage.js"));
+    ASSERT_TRUE(waitConsole("visits 1 keys [\"visits\"]"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".store.json.old", "store.json"}));
+}
+
+// A store file nested far deeper than any store the scripts make (any script can write the file
+// through the file module) reads as a damaged store; writing it out again once ended the program.
+TEST_F(ScriptTest, AKeyValueStoreFileNestedTooDeeplyReadsAsDamaged) {
+    const std::string path = js::KeyValueStore::filePath();
+    std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+    for (const size_t depth : {size_t(300), size_t(300000)}) {
+        SCOPED_TRACE(depth);
+        std::ofstream(path) << "{\"k\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+        js::KeyValueStore store;
+        int settled = 0;
+        nlohmann::json keys;
+        store.getAllKeys([&](nlohmann::json v) { ++settled, keys = std::move(v); },
+                         [&](const std::string&, const std::string&, std::optional<fnd::Error>) { ++settled; });
+        store.setItem(
+            "visits", "1", [&](nlohmann::json) { ++settled; },
+            [&](const std::string&, const std::string&, std::optional<fnd::Error>) { ++settled; });
+        EXPECT_EQ(settled, 2);
+        EXPECT_EQ(keys, nlohmann::json::array());
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"visits\":\"1\"}");
+    }
+}
+
+// What a script passes as a blob descriptor: byte counts are whole numbers in range; anything else
+// (a real such as 1e300 or 2.5, a negative count, a text) resolves to nothing.
+TEST(BlobStoreDescriptor, ByteCountsAreWholeNumbersInRange) {
+    js::BlobStore store;
+    const auto id = store.store({1, 2, 3, 4});
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(store.resolve(nlohmann::json{{"blobId", id}, {"size", 2}}), (Bytes{1, 2}));
+    EXPECT_EQ(store.resolve(nlohmann::json{{"blobId", id}, {"offset", 1.0}, {"size", 2.0}}), (Bytes{2, 3}));
+    EXPECT_EQ(store.resolve(nlohmann::json{{"blobId", id}, {"offset", nullptr}}), (Bytes{1, 2, 3, 4}));
+    for (const nlohmann::json& bad : {nlohmann::json{{"size", 1e300}}, nlohmann::json{{"offset", 1e300}},
+                                      nlohmann::json{{"size", 2.5}}, nlohmann::json{{"offset", -1}},
+                                      nlohmann::json{{"size", -0.5}}, nlohmann::json{{"size", "2"}},
+                                      nlohmann::json{{"offset", 5}}}) {
+        SCOPED_TRACE(bad.dump());
+        auto descriptor = bad;
+        descriptor["blobId"] = id;
+        EXPECT_FALSE(store.resolve(descriptor));
+    }
+}

@@ -1,10 +1,16 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/AppContainer.h"
+#include "platform/foundation/PosixIo.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -175,18 +181,24 @@ struct Escape {
     std::string (*make)(const support::TempContainer&);
 };
 
-void PrintTo(const Escape& e, std::ostream* os) {
-    *os << e.name;
+void PrintTo(const std::tuple<Escape, bool>& e, std::ostream* os) {
+    *os << std::get<0>(e).name << (std::get<1>(e) ? " beneath" : " walk");
 }
 
-class ConfinementTest : public ::testing::TestWithParam<Escape> {
+// Each escape with the kernel's beneath-resolution and with the walk that kernels without it get.
+class ConfinementTest : public ::testing::TestWithParam<std::tuple<Escape, bool>> {
 protected:
     void SetUp() override {
+        FileManager::useKernelBeneathResolutionForTesting(std::get<1>(GetParam()));
         support::TempContainer::write(container.root() + "/outside/secret", "secret");
+        support::TempContainer::write(container.root() + "/outside/sub/inner", "inner");
         std::filesystem::create_symlink(container.root() + "/outside", container.path("Documents/out"));
         std::filesystem::create_symlink(container.root(), container.path("Documents/up"));
     }
-    void TearDown() override { std::filesystem::current_path(workingDirectory); }
+    void TearDown() override {
+        FileManager::useKernelBeneathResolutionForTesting(true);
+        std::filesystem::current_path(workingDirectory);
+    }
 
     std::filesystem::path workingDirectory = std::filesystem::current_path();
     support::TempContainer container;
@@ -194,7 +206,7 @@ protected:
 };
 
 TEST_P(ConfinementTest, OutsidePathsFailLikeForbiddenOnes) {
-    const std::string dir = GetParam().make(container);
+    const std::string dir = std::get<0>(GetParam()).make(container);
     const std::string secret = dir + "/secret";
     fnd::Error error;
 
@@ -215,33 +227,61 @@ TEST_P(ConfinementTest, OutsidePathsFailLikeForbiddenOnes) {
     ASSERT_TRUE(files->writeFile(container.path("Documents/mine"), bytesOf("x"), false));
     EXPECT_FALSE(files->moveItem(container.path("Documents/mine"), dir + "/planted", &error));
     EXPECT_FALSE(files->enumerator(dir));
+    EXPECT_FALSE(files->enumerator(dir + "/"));
+    EXPECT_FALSE(files->removeItem(dir + "/sub/", &error));
+    // Last: the way out itself, spelt as a folder. A link is removed as a link; nothing behind it goes.
+    files->removeItem(dir + "/");
+    files->removeItem(dir + "//");
 
     EXPECT_EQ(support::TempContainer::read(container.root() + "/outside/secret"), "secret");
+    EXPECT_EQ(support::TempContainer::read(container.root() + "/outside/sub/inner"), "inner");
     EXPECT_FALSE(std::filesystem::exists(container.root() + "/outside/new"));
     EXPECT_FALSE(std::filesystem::exists(container.root() + "/outside/made"));
     EXPECT_FALSE(std::filesystem::exists(container.root() + "/outside/planted"));
     EXPECT_TRUE(std::filesystem::exists(container.path("Documents/mine")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Escapes, ConfinementTest,
-    ::testing::Values(
-        Escape{"DotDot", [](const support::TempContainer& c) { return c.path("Documents/../../outside"); }},
-        Escape{
-            "DotDotThroughMissingFolders",
-            [](const support::TempContainer& c) { return c.path("Documents/no/such/../../../../outside"); }},
-        Escape{"Absolute", [](const support::TempContainer& c) { return c.root() + "/outside"; }},
-        Escape{"LinkToOutside", [](const support::TempContainer& c) { return c.path("Documents/out"); }},
-        Escape{"LinkToParent",
-               [](const support::TempContainer& c) { return c.path("Documents/up/outside"); }},
-        Escape{"DotDotAfterLink",
-               [](const support::TempContainer& c) { return c.path("Documents/out/../outside"); }},
-        Escape{"Relative",
-               [](const support::TempContainer& c) {
-                   std::filesystem::current_path(c.path("Documents"));
-                   return std::string("../../outside");
-               }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Escapes, ConfinementTest,
+                         ::testing::Combine(::testing::Values(Escape{"DotDot",
+                                                                     [](const support::TempContainer& c) {
+                                                                         return c.path(
+                                                                             "Documents/../../outside");
+                                                                     }},
+                                                              Escape{"DotDotThroughMissingFolders",
+                                                                     [](const support::TempContainer& c) {
+                                                                         return c.path("Documents/no/such/../"
+                                                                                       "../../../outside");
+                                                                     }},
+                                                              Escape{"Absolute",
+                                                                     [](const support::TempContainer& c) {
+                                                                         return c.root() + "/outside";
+                                                                     }},
+                                                              Escape{
+                                                                  "LinkToOutside",
+                                                                  [](const support::TempContainer& c) {
+                                                                      return c.path("Documents/out");
+                                                                  }},
+                                                              Escape{"LinkToParent",
+                                                                     [](const support::TempContainer& c) {
+                                                                         return c.path(
+                                                                             "Documents/up/outside");
+                                                                     }},
+                                                              Escape{"DotDotAfterLink",
+                                                                     [](const support::TempContainer& c) {
+                                                                         return c.path(
+                                                                             "Documents/out/../outside");
+                                                                     }},
+                                                              Escape{"Relative",
+                                                                     [](const support::TempContainer& c) {
+                                                                         std::filesystem::current_path(
+                                                                             c.path("Documents"));
+                                                                         return std::string("../../outside");
+                                                                     }}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Beneath" : "_Walk");
+                         });
 
 TEST_F(FileManagerTest, InsidePathsWithDotDotAndInnerLinksStayUsable) {
     ASSERT_TRUE(files->createDirectory(docs + "/a/b", true));
@@ -283,6 +323,166 @@ TEST(FileManagerUnreadable, AFileWithoutPermissionFailsToRead) {
     EXPECT_TRUE(FileManager::defaultManager()->fileExists(path));
     EXPECT_FALSE(FileManager::defaultManager()->readFile(path, &error));
     EXPECT_EQ(error.code, fnd::CocoaErrorCode::fileReadNoPermission);
+}
+
+// A link to a folder outside, named with a trailing "/" or other spellings of the same entry: the
+// check and the act see one normalised path, so the entry is the link and the folder behind it stays.
+TEST_F(FileManagerTest, ALinkToOutsideIsNeverFollowedWhateverItsSpelling) {
+    const std::string outside = container.root() + "/outside";
+    support::TempContainer::write(outside + "/keep", "keep");
+    support::TempContainer::write(outside + "/sub/deep", "deep");
+    for (bool beneath : {true, false}) {
+        FileManager::useKernelBeneathResolutionForTesting(beneath);
+        for (const std::string spelling : {"/out/", "/out//", "/./out/", "/sub/../out/"}) {
+            SCOPED_TRACE(spelling + (beneath ? " beneath" : " walk"));
+            std::filesystem::create_directories(docs + "/sub");
+            std::filesystem::create_symlink(outside, docs + "/out");
+            fnd::Error error;
+            EXPECT_FALSE(files->fileExists(docs + spelling));
+            EXPECT_FALSE(files->enumerator(docs + spelling));
+            EXPECT_FALSE(files->readFile(docs + spelling + "keep", &error));
+            EXPECT_FALSE(files->writeFile(docs + spelling + "keep", bytesOf("x"), false, &error));
+            EXPECT_FALSE(files->createDirectory(docs + spelling + "made", true, &error));
+            EXPECT_FALSE(files->removeItem(docs + spelling + "sub", &error));
+            EXPECT_FALSE(files->moveItem(docs + spelling + "keep", docs + "/stolen", &error));
+            EXPECT_TRUE(files->removeItem(docs + spelling, &error)) << error.localizedDescription;
+            EXPECT_FALSE(std::filesystem::is_symlink(docs + "/out"));
+            EXPECT_EQ(support::TempContainer::read(outside + "/keep"), "keep");
+            EXPECT_EQ(support::TempContainer::read(outside + "/sub/deep"), "deep");
+            EXPECT_FALSE(std::filesystem::exists(outside + "/made"));
+            std::filesystem::remove(docs + "/out");
+        }
+    }
+    FileManager::useKernelBeneathResolutionForTesting(true);
+    // A name that is not an entry of its folder ("." or "..") is refused, not taken for the folder.
+    std::filesystem::create_symlink(outside, docs + "/out");
+    EXPECT_FALSE(files->removeItem(docs + "/out/."));
+    EXPECT_FALSE(files->removeItem(docs + "/out/.."));
+    EXPECT_EQ(support::TempContainer::read(outside + "/keep"), "keep");
+}
+
+// Names the system refuses (a component over 255 bytes, a path over PATH_MAX, a NUL) and other odd
+// spellings: every operation answers, none throws, and a failure has the code of its cause.
+TEST_F(FileManagerTest, NoPathMakesAnOperationThrow) {
+    const std::string longName(300, 'a');
+    std::string deep;
+    for (int i = 0; i < 3000; ++i)
+        deep += "/d";
+    const std::vector<std::string> paths = {
+        docs + "/" + longName,
+        docs + "/" + longName + "/x.txt",
+        docs + "/" + longName + "/",
+        docs + deep,
+        docs + "/" + std::string(PATH_MAX, 'b'),
+        docs + std::string("/nul\0inside", 11),
+        "",
+        "/",
+        ".",
+        "file://",
+        "file:///%00",
+        "file:///" + std::string(5000, '%'),
+        docs + "/../../../../../../../../..",
+        std::string(4096, '/'),
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.substr(0, 80));
+        fnd::Error error;
+        bool isDirectory = false;
+        (void)files->fileExists(path, isDirectory);
+        EXPECT_FALSE(files->createDirectory(path + "/more", true, &error));
+        EXPECT_FALSE(files->writeFile(path, bytesOf("x"), false, &error));
+        EXPECT_FALSE(files->writeFile(path, bytesOf("x"), true, &error));
+        (void)files->readFile(path, &error);
+        (void)files->enumerator(path);
+        EXPECT_FALSE(files->moveItem(path, docs + "/moved", &error));
+        (void)files->removeItem(path, &error);
+        (void)files->removeInterruptedWrites(path);
+    }
+    fnd::Error error;
+    EXPECT_FALSE(files->createDirectory(docs + "/" + longName, true, &error));
+    EXPECT_EQ(error.code, fnd::CocoaErrorCode::fileWriteInvalidFileName) << error.localizedDescription;
+    EXPECT_FALSE(files->writeFile(docs + "/" + longName, bytesOf("x"), false, &error));
+    EXPECT_EQ(error.code, fnd::CocoaErrorCode::fileWriteInvalidFileName);
+    EXPECT_FALSE(files->readFile(docs + "/" + longName, &error));
+    EXPECT_EQ(error.code, fnd::CocoaErrorCode::fileReadInvalidFileName);
+    EXPECT_FALSE(files->fileExists(docs + "/" + longName));
+    EXPECT_EQ(files->enumerator(docs), std::vector<std::string>{});
+}
+
+// The walks of remove and list hold a few descriptors whatever the depth.
+TEST_F(FileManagerTest, RemovesAndListsTreesDeeperThanTheDescriptorLimit) {
+    int fd = ::open(docs.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_TRUE(files->createDirectory(docs + "/tree", false));
+    int at = ::openat(fd, "tree", O_PATH | O_DIRECTORY);
+    ::close(fd);
+    const int depth = 600;
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(::mkdirat(at, "d", 0755), 0);
+        const int next = ::openat(at, "d", O_PATH | O_DIRECTORY);
+        ::close(at);
+        at = next;
+    }
+    ::close(::openat(at, "leaf", O_CREAT | O_WRONLY, 0644));
+    ::close(at);
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    auto entries = files->enumerator(docs + "/tree");
+    fnd::Error error;
+    const bool removed = files->removeItem(docs + "/tree", &error);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), size_t(depth + 1));
+    EXPECT_EQ(entries->back().size(), size_t(depth * 2 + 4)); // "d/" times the depth, then "leaf"
+    EXPECT_TRUE(removed) << error.localizedDescription;
+    EXPECT_FALSE(std::filesystem::exists(docs + "/tree"));
+}
+
+// A write ended by a kill: the child makes its temporary file as the atomic write does, writes part
+// of it and is killed before the rename.
+void killedWrite(const std::string& folder, const std::string& prefix) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+        std::string name;
+        const int fd = fnd::createLockedTemporary(dir, prefix, name);
+        (void)!::write(fd, "{\"partial", 9);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+TEST_F(FileManagerTest, RemovesWhatKilledAtomicWritesLeftButNotALiveWrite) {
+    const std::string folder = container.path("Library/Application Support/Brovak");
+    ASSERT_TRUE(files->createDirectory(folder, true));
+    ASSERT_TRUE(files->writeFile(folder + "/sampleApps.json", bytesOf("{}"), true));
+    killedWrite(folder, ".sampleApps.json.");
+    killedWrite(folder, ".sampleApps.json.");
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+    std::string live;
+    const int liveFd = fnd::createLockedTemporary(dir, ".sampleApps.json.", live);
+    ASSERT_GE(liveFd, 0);
+    for (const char* other : {".sampleApps.json.bak", ".other.json.ABC123", "sampleApps.json.ABC123"})
+        support::TempContainer::write(folder + "/" + other, "not ours");
+    ASSERT_EQ(files->enumerator(folder)->size(), 7u);
+
+    EXPECT_EQ(files->removeInterruptedWrites(folder + "/sampleApps.json"), 2);
+    auto left = *files->enumerator(folder);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {".other.json.ABC123", ".sampleApps.json.bak", live,
+                                         "sampleApps.json", "sampleApps.json.ABC123"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(files->readFile(folder + "/sampleApps.json"), bytesOf("{}"));
+    ::close(liveFd);
+    ::close(dir);
+    EXPECT_EQ(files->removeInterruptedWrites(folder + "/sampleApps.json"), 1); // now it is abandoned
 }
 
 } // namespace

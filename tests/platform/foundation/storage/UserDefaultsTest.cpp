@@ -1,13 +1,18 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PosixIo.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/FullFileSystem.h"
 #include "tests/support/ProblemRecorder.h"
 #include "tests/support/TempContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -206,7 +211,9 @@ TEST(UserDefaultsCorrupt, AnUnreadableFileIsAnEmptyStoreThatTheNextWriteRepairs)
     auto defaults = UserDefaults::open(path);
     EXPECT_EQ(defaults->dictionaryRepresentation(), json::object());
     EXPECT_FALSE(defaults->set("a", 1));
-    EXPECT_FALSE(defaults->object("a"));
+    // Not stored, but the run goes on with it.
+    EXPECT_EQ(defaults->integer("a"), 1);
+    EXPECT_TRUE(defaults->unsavedReason());
 }
 
 // Binary lists with a UTF-16 text holding U+0000, once as a value and once as a key: the property-list
@@ -308,6 +315,112 @@ TEST_F(UserDefaultsTest, ValuesSurviveIntoANewProcessAndBack) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The store open here notices the child's write without being reopened.
     EXPECT_EQ(defaults->string("fromChild"), "hello parent");
+}
+
+// The second half of the next test: runs with its preferences folder on a full file system.
+TEST(UserDefaultsFullDiskChild, KeepsEveryWriteAndSaysOnceWhyItWasNotStored) {
+    const char* folder = std::getenv("ORVI_TEST_FULL_FOLDER");
+    if (!folder)
+        GTEST_SKIP() << "only runs as the child of UserDefaultsFullDisk.WritesOnAFullFileSystem";
+    const std::string path = std::string(folder) + "/org.example.full.plist";
+    support::ProblemRecorder problems;
+    auto defaults = UserDefaults::open(path);
+    EXPECT_FALSE(defaults->set("DevModeEnabled", true));
+    EXPECT_FALSE(defaults->set("ApplicationUrl", "127.0.0.1:8080"));
+    defaults->removeObject("DevModeEnabled");
+    EXPECT_FALSE(defaults->set("DevModeEnabled", true));
+    // Every write is what the next read gives, in this store and in the standard one alike.
+    EXPECT_TRUE(defaults->boolean("DevModeEnabled"));
+    EXPECT_EQ(defaults->string("ApplicationUrl"), "127.0.0.1:8080");
+    ASSERT_TRUE(defaults->unsavedReason());
+    EXPECT_NE(defaults->unsavedReason()->find("No space left on device"), std::string::npos)
+        << *defaults->unsavedReason();
+    ASSERT_EQ(problems.lines().size(), 1u);
+    EXPECT_EQ(problems.lines()[0], "UserDefaults: The preferences could not be written to " + path + " (" +
+                                       *defaults->unsavedReason() +
+                                       "); the settings of this run are kept until a write succeeds");
+    // No temporary file of the failed writes stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+    // Room again: the next write stores everything kept meanwhile, and a new failure is said anew.
+    std::filesystem::remove(std::string(folder) + "/filler");
+    ASSERT_TRUE(defaults->set("inspector", false));
+    EXPECT_FALSE(defaults->unsavedReason());
+    EXPECT_EQ(UserDefaults::open(path)->dictionaryRepresentation(),
+              (json{{"DevModeEnabled", true}, {"ApplicationUrl", "127.0.0.1:8080"}, {"inspector", false}}));
+    {
+        std::ofstream filler(std::string(folder) + "/filler");
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+    EXPECT_FALSE(defaults->set("inspector", true));
+    EXPECT_TRUE(defaults->boolean("inspector"));
+    EXPECT_EQ(problems.lines().size(), 2u);
+}
+
+TEST(UserDefaultsFullDisk, WritesOnAFullFileSystemAreReadBackAndTheFailureIsSaidOnce) {
+    if (!support::FullFileSystem::available())
+        GTEST_SKIP() << "no user and mount namespaces here to make a full file system in";
+    support::TempContainer container;
+    const std::string folder = container.path("Library/Preferences");
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string command = "ORVI_TEST_FULL_FOLDER=" + support::FullFileSystem::quote(folder) + " exec " +
+                                support::FullFileSystem::quote(self) +
+                                " --gtest_filter=UserDefaultsFullDiskChild.* --gtest_brief=1";
+    std::string out;
+    FILE* pipe = ::popen((support::FullFileSystem::wrap(folder, command) + " 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char buffer[4096];
+    while (auto n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    // The full file system went with the child; nothing reached the folder below it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0);
+}
+
+// A write of the store ended by a kill, after its temporary file was made and partly written.
+void killedWrite(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int dir = ::open(std::filesystem::path(path).parent_path().c_str(), O_PATH | O_DIRECTORY);
+        std::string name;
+        const int fd =
+            fnd::createLockedTemporary(dir, std::filesystem::path(path).filename().string() + ".", name);
+        (void)!::write(fd, "<?xml", 5);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+TEST_F(UserDefaultsTest, TheNextStartRemovesWhatKilledWritesLeft) {
+    ASSERT_TRUE(UserDefaults::standard()->set("kept", 1));
+    for (int i = 0; i < 3; ++i)
+        killedWrite(storePath);
+    support::TempContainer::write(storePath + ".bak", "not a temporary file");
+    const std::string folder = container.path("Library/Preferences");
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 5);
+
+    support::ProblemRecorder problems;
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(UserDefaults::standard()->integer("kept"), 1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"org.example.defaults.plist", "org.example.defaults.plist.bak"}));
+    EXPECT_EQ(problems.lines(),
+              std::vector<std::string>{"UserDefaults: Removed 3 temporary file(s) of interrupted "
+                                       "writes of " +
+                                       storePath});
 }
 
 } // namespace
