@@ -133,7 +133,13 @@ TEST_F(RenderedAppTest, ATapByIdTextOrPointCallsTheOnPressOfTheNodeOrOfItsNeares
     // A render that drops the handler drops it for taps too.
     EXPECT_TRUE(ui::Input::tap("lock"));
     ASSERT_TRUE(waitConsole("count 1 locked"));
-    pump();
+    // Until the locked tree is shown, a tap still reaches the handler shown.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& node : root->tree().nodes)
+            if (node.testID == "plus")
+                return node.handler == 0;
+        return false;
+    }));
     oslog::ConsoleLog::clear();
     EXPECT_TRUE(ui::Input::tap("plus"));
     EXPECT_TRUE(run("console.log('after the locked tap')", "after the locked tap"));
