@@ -34,7 +34,8 @@ JSObjectRef flattenFromJson() {
     static JSObjectRef fn = [] {
         JSGlobalContextRef ctx = context();
         std::string source = "(function (make) { const flatten = make(JSON.stringify, Array.isArray);"
-                             " return function (text) { let id = 0; return flatten(JSON.parse(text), function () { return ++id; }); }; })(" +
+                             " return function (text) { let id = 0; return flatten(JSON.parse(text), "
+                             "function () { return ++id; }); }; })(" +
                              std::string(js::renderTreeFlattener()) + ")";
         JSStringRef script = js::ScriptValue::createString(source);
         JSValueRef exception = nullptr;
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flat && !exception) {
         const std::string text = js::ScriptValue::toString(ctx, flat);
         auto tree = js::RenderTree::parse(text, &error);
-        FUZZ_CHECK(tree.has_value(), "the flattener's list is refused: " + error + " in " + text.substr(0, 200));
+        FUZZ_CHECK(tree.has_value(),
+                   "the flattener's list is refused: " + error + " in " + text.substr(0, 200));
         show(std::move(*tree));
     }
     static unsigned runs = 0;

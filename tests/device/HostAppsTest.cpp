@@ -35,7 +35,8 @@ std::string lineWith(const std::string& text, const std::string& needle) {
         return {};
     auto start = text.rfind('\n', at);
     auto end = text.find('\n', at);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
 }
 
 struct Rgb {
@@ -48,9 +49,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 
 class Png {
 public:
-    explicit Png(const std::string& path) {
-        m_pixels = stbi_load_from_file_path(path);
-    }
+    explicit Png(const std::string& path) { m_pixels = stbi_load_from_file_path(path); }
     ~Png() { stbi_image_free(m_pixels); }
     bool loaded() const { return m_pixels != nullptr; }
     Rgb at(int x, int y) const {
@@ -62,11 +61,12 @@ public:
 private:
     unsigned char* stbi_load_from_file_path(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         int channels = 0;
         return bytes.empty() ? nullptr
-                             : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &m_width, &m_height,
-                                                     &channels, 3);
+                             : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &m_width,
+                                                     &m_height, &channels, 3);
     }
     unsigned char* m_pixels = nullptr;
     int m_width = 0;
@@ -79,10 +79,12 @@ TEST(HostAppsTest, TheShippedSampleDrawsItsOwnScreenOverTheLoadingScreen) {
     support::TempContainer container;
     const std::string shot = container.root() + "/tour.png";
     int status = -1;
-    auto out = runDevice(container,
-                         "tap Skip\ntap Sample apps\nwait 1\ntap-row 0\nwait-for All native modules answered\n"
-                         "screenshot " + shot + "\ndump\nquit\n",
-                         status);
+    auto out =
+        runDevice(container,
+                  "tap Skip\ntap Sample apps\nwait 1\ntap-row 0\nwait-for All native modules answered\n"
+                  "screenshot " +
+                      shot + "\ndump\nquit\n",
+                  status);
     ASSERT_EQ(status, 0) << out;
     const auto& dump = out; // its one dump
     // Still there behind the app, as the host lays it out, but no longer seen.
