@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     constexpr int nodes = 10000;
     std::printf("%s\n", bench::pinCpus().c_str());
 
-    const auto home = std::filesystem::temp_directory_path() / ("bench-render-tree-" + std::to_string(::getpid()));
+    const auto home =
+        std::filesystem::temp_directory_path() / ("bench-render-tree-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     fnd::AppContainer::setHome(home.string());
     const auto bundlePath = home / "index.bundle";
@@ -87,11 +88,13 @@ int main(int argc, char** argv) {
 
     Clock::time_point shownAt{};
     auto observer = fnd::NotificationCenter::defaultCenter().addObserver(
-        js::Bridge::didRenderNotification, bridge.get(), [&](const fnd::Notification&) { shownAt = Clock::now(); });
+        js::Bridge::didRenderNotification, bridge.get(),
+        [&](const fnd::Notification&) { shownAt = Clock::now(); });
 
     auto call = [&](const std::string& function, nlohmann::json args) {
         bool answered = false;
-        bridge->enqueueCall(function, std::move(args), [&](std::optional<nlohmann::json>) { answered = true; });
+        bridge->enqueueCall(function, std::move(args),
+                            [&](std::optional<nlohmann::json>) { answered = true; });
         if (!main->runUntil([&] { return answered; }, std::chrono::seconds(120)))
             bench::fail(function + " did not answer");
         return Clock::now();
@@ -112,7 +115,9 @@ int main(int argc, char** argv) {
                 bench::fail("the root view shows " + std::to_string(root->tree().nodes.size()) + " nodes");
             const double renderMs = std::chrono::duration<double, std::milli>(shownAt - start).count();
             start = Clock::now();
-            const double floorMs = std::chrono::duration<double, std::milli>(call("floor", nlohmann::json::array()) - start).count();
+            const double floorMs =
+                std::chrono::duration<double, std::milli>(call("floor", nlohmann::json::array()) - start)
+                    .count();
             if (r >= 0) {
                 render.push_back(renderMs);
                 floor.push_back(floorMs);

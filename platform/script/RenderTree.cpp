@@ -142,7 +142,8 @@ private:
 
     bool fail(const std::string& why) {
         if (m_error.empty())
-            m_error = why + (m_nodes.empty() ? std::string() : " (node " + std::to_string(m_nodes.size() - 1) + ")");
+            m_error = why + (m_nodes.empty() ? std::string()
+                                             : " (node " + std::to_string(m_nodes.size() - 1) + ")");
         return false;
     }
 
@@ -156,7 +157,8 @@ private:
             return fail("a value outside the list");
         switch (m_field) {
         case 0: {
-            if (s.type != Scalar::Type::number || s.value < 0 || s.value > 3 || s.value != std::floor(s.value))
+            if (s.type != Scalar::Type::number || s.value < 0 || s.value > 3 ||
+                s.value != std::floor(s.value))
                 return fail("a node kind must be 0 to 3, got " + s.shown());
             if (m_nodes.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
                 return fail("too many nodes");
@@ -189,12 +191,14 @@ private:
                 return fail("a text must be text or null, got " + s.shown());
             break;
         case 4:
-            if (s.type != Scalar::Type::number || s.value < 0 || s.value != std::floor(s.value) || s.value > 9e15)
+            if (s.type != Scalar::Type::number || s.value < 0 || s.value != std::floor(s.value) ||
+                s.value > 9e15)
                 return fail("a handler id must be a whole number, got " + s.shown());
             m_nodes.back().handler = static_cast<std::uint64_t>(s.value);
             break;
         case 5:
-            if (s.type != Scalar::Type::number || s.value < 0 || s.value != std::floor(s.value) || s.value > 64)
+            if (s.type != Scalar::Type::number || s.value < 0 || s.value != std::floor(s.value) ||
+                s.value > 64)
                 return fail("a style count must be 0 to 64, got " + s.shown());
             m_styleLeft = static_cast<int>(s.value) * 2;
             if (m_styleLeft == 0) {
@@ -223,8 +227,8 @@ private:
     void applyStyle(RenderNode& node, const std::string& key, const Scalar& s) {
         auto bad = [&](const char* wanted) {
             warn("style." + key + " of " + node.typeName() +
-                 (node.testID ? " \"" + *node.testID + "\"" : std::string()) + " must be " + wanted + ", got " +
-                 s.shown() + "; left out");
+                 (node.testID ? " \"" + *node.testID + "\"" : std::string()) + " must be " + wanted +
+                 ", got " + s.shown() + "; left out");
         };
         auto numberIn = [&](double low, double high) -> std::optional<double> {
             std::optional<double> v;
@@ -385,7 +389,8 @@ std::optional<ui::Color> RenderTree::parseColor(std::string_view given) {
         std::size_t at = 0;
         while (at <= inner.size()) {
             auto comma = inner.find(',', at);
-            auto part = number(trimmed(inner.substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
+            auto part = number(
+                trimmed(inner.substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
             if (!part)
                 return std::nullopt;
             parts.push_back(*part);

@@ -443,8 +443,7 @@ void RootView::select(std::optional<std::size_t> node) {
     m_panel = ui::View::create();
     m_panel->setAccessibilityIdentifier(std::string(inspectorPanelIdentifier));
     m_panel->setBackgroundColor(ui::Color{0.08, 0.08, 0.1, 0.92});
-    std::vector<std::string> lines{element.typeName(),
-                                   "testID: " + element.testID.value_or("none"),
+    std::vector<std::string> lines{element.typeName(), "testID: " + element.testID.value_or("none"),
                                    "frame: " + frameText(frameOfNode(*node)),
                                    "style: " + element.style.describe()};
     if (isText(element))
@@ -460,7 +459,8 @@ void RootView::select(std::optional<std::size_t> node) {
             label->setFontWeight(ui::FontWeight::bold);
         label->setTextColor(ui::Color::white());
         label->setText(line);
-        label->setAccessibilityIdentifier(std::string(inspectorPanelIdentifier) + "_line_" + std::to_string(i++));
+        label->setAccessibilityIdentifier(std::string(inspectorPanelIdentifier) + "_line_" +
+                                          std::to_string(i++));
         m_panel->addSubview(label);
     }
     addSubview(m_panel);

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <vector>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace js {
 
@@ -106,9 +106,9 @@ private:
     std::optional<std::size_t> m_selected;
     RenderTree m_tree;
     std::vector<std::shared_ptr<ui::View>> m_views;
-    std::vector<ui::Rect> m_frames;      // each node's frame in the content view
+    std::vector<ui::Rect> m_frames;         // each node's frame in the content view
     std::vector<std::int32_t> m_viewParent; // the node whose view holds the node's view; -1: the content view
-    std::vector<ui::Label*> m_labels;        // a text's label (its view, or inside it); null for others
+    std::vector<ui::Label*> m_labels;       // a text's label (its view, or inside it); null for others
     std::vector<std::int32_t> m_firstChild;
     std::vector<std::int32_t> m_nextSibling;
     std::int32_t m_topFirst = -1;

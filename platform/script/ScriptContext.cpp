@@ -225,9 +225,10 @@ void ScriptContext::installGlobals() {
         JSValueRef array = ScriptValue::property(ctx, global, "Array");
         JSValueRef args[] = {ScriptValue::property(ctx, JSValueToObject(ctx, json, nullptr), "stringify"),
                              ScriptValue::property(ctx, JSValueToObject(ctx, array, nullptr), "isArray")};
-        JSValueRef flatten = maker && !exception ? JSObjectCallAsFunction(ctx, JSValueToObject(ctx, maker, nullptr),
-                                                                          nullptr, 2, args, &exception)
-                                                 : nullptr;
+        JSValueRef flatten = maker && !exception
+                                 ? JSObjectCallAsFunction(ctx, JSValueToObject(ctx, maker, nullptr), nullptr,
+                                                          2, args, &exception)
+                                 : nullptr;
         if ((!flatten || exception) && m_bridge.m_terminate)
             return;
         if (!flatten || exception)
@@ -256,9 +257,11 @@ void ScriptContext::installGlobals() {
     JSValueRef emit = ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "emit");
     m_emit = JSValueToObject(ctx, emit, nullptr);
     JSValueProtect(ctx, m_emit);
-    m_press = JSValueToObject(ctx, ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "press"), nullptr);
+    m_press = JSValueToObject(ctx, ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "press"),
+                              nullptr);
     JSValueProtect(ctx, m_press);
-    m_shown = JSValueToObject(ctx, ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "shown"), nullptr);
+    m_shown = JSValueToObject(ctx, ScriptValue::property(ctx, JSValueToObject(ctx, hooks, nullptr), "shown"),
+                              nullptr);
     JSValueProtect(ctx, m_shown);
 
     // The engine's own Base64 encoder, taken before any bundle runs (a bundle may replace it).
@@ -420,7 +423,8 @@ void ScriptContext::shown(int rootTag, std::uint64_t serial) {
 void ScriptContext::callHook(JSObjectRef hook, int rootTag, std::uint64_t value) {
     if (!hook)
         return;
-    JSValueRef args[] = {JSValueMakeNumber(m_ctx, rootTag), JSValueMakeNumber(m_ctx, static_cast<double>(value))};
+    JSValueRef args[] = {JSValueMakeNumber(m_ctx, rootTag),
+                         JSValueMakeNumber(m_ctx, static_cast<double>(value))};
     JSValueRef exception = nullptr;
     JSObjectCallAsFunction(m_ctx, hook, nullptr, 2, args, &exception);
     if (exception)

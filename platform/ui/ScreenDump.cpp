@@ -3,10 +3,13 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace ui {
 
@@ -50,6 +53,63 @@ std::string styleName(AlertActionStyle s) {
 }
 
 void dumpView(const View& view, int indent, std::string& out);
+
+// While the whole screen is dumped: the large opaque views, in the order they are drawn, so that a
+// view that one drawn later hides entirely shows as "covered".
+struct Coverage {
+    struct Cover {
+        std::size_t order;
+        Rect rect;
+        const View* view;
+    };
+    std::vector<Cover> covers;
+    std::map<const View*, std::pair<std::size_t, Rect>> placed;
+};
+Coverage* s_coverage = nullptr;
+
+Rect onScreen(const View& view) {
+    Rect r = view.convert(view.bounds(), nullptr);
+    if (auto w = view.window()) {
+        r.origin.x += w->frame().origin.x;
+        r.origin.y += w->frame().origin.y;
+    }
+    return r;
+}
+
+void collect(const View& view, bool opaqueSoFar, double screenArea, Coverage& coverage) {
+    if (view.isHidden())
+        return;
+    const bool opaque = opaqueSoFar && view.layer()->presentationOpacity() > 0.999f;
+    const Rect rect = onScreen(view);
+    const std::size_t order = coverage.placed.size();
+    coverage.placed[&view] = {order, rect};
+    auto background = view.backgroundColor();
+    // Only views that take a good part of the screen: a screen's background, a sheet; not every row.
+    if (opaque && background && background->alphaComponent() > 0.999 &&
+        rect.width() * rect.height() >= screenArea / 8)
+        coverage.covers.push_back({order, rect, &view});
+    for (const auto& sub : view.subviews())
+        collect(*sub, opaque, screenArea, coverage);
+}
+
+bool isCovered(const View& view) {
+    if (!s_coverage)
+        return false;
+    auto it = s_coverage->placed.find(&view);
+    if (it == s_coverage->placed.end())
+        return false;
+    const auto [order, rect] = it->second;
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return false;
+    for (const auto& cover : s_coverage->covers) {
+        if (cover.order <= order || cover.view->isDescendant(view))
+            continue;
+        if (cover.rect.minX() <= rect.minX() && cover.rect.minY() <= rect.minY() &&
+            cover.rect.maxX() >= rect.maxX() && cover.rect.maxY() >= rect.maxY())
+            return true;
+    }
+    return false;
+}
 
 void dumpAlert(const AlertController& alert, int indent, std::string& out) {
     std::string pad(std::size_t(indent) * 2, ' ');
@@ -98,6 +158,8 @@ void dumpView(const View& view, int indent, std::string& out) {
     line += " " + describe(view.frame());
     if (view.isHidden())
         line += " hidden";
+    else if (isCovered(view))
+        line += " covered";
     float opacity = view.layer()->presentationOpacity();
     if (std::abs(opacity - 1.0f) > 0.005f)
         line += " opacity=" + opacityText(opacity);
@@ -127,10 +189,17 @@ std::string ScreenDump::dump(const Window& window) {
 }
 
 std::string ScreenDump::dump() {
+    Coverage coverage;
+    const auto screen = Screen::main()->bounds();
+    for (const auto& w : Application::shared()->windows())
+        if (!w->isHidden())
+            collect(*w, true, screen.width() * screen.height(), coverage);
+    s_coverage = &coverage;
     std::string out;
     for (const auto& w : Application::shared()->windows())
         if (!w->isHidden())
             out += dump(*w);
+    s_coverage = nullptr;
     return out;
 }
 

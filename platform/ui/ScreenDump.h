@@ -9,8 +9,9 @@ class Window;
 
 // The screen as text: the visible windows, top-most last, each an indented tree of its views with
 // class, accessibility identifier (#id) or outlet name (@outlet), text or title in quotes (else its
-// accessibility label), an image view's image name, frame, "hidden" and the opacity shown when it is
-// not 1. An alert shows as its title, message and actions.
+// accessibility label), an image view's image name, frame, "hidden" (or, in the dump of the whole
+// screen, "covered" when a large opaque view drawn later hides all of it) and the opacity shown when it
+// is not 1. An alert shows as its title, message and actions.
 //
 //   Window (0, 0, 375, 667) key
 //     View (0, 0, 375, 667)

@@ -58,7 +58,9 @@ protected:
 TEST_F(RenderedAppTest, StylesColourSizeAndPlaceTheNodesBelowTheStatusBar) {
     open("press.js");
     const auto screen = root->bounds();
-    auto frame = [&](const std::string& id) { return find(root, id)->convert(find(root, id)->bounds(), root.get()); };
+    auto frame = [&](const std::string& id) {
+        return find(root, id)->convert(find(root, id)->bounds(), root.get());
+    };
 
     // The SafeAreaView fills the screen (flex) on its own background; its content starts below the
     // status bar and inside its padding.
@@ -117,7 +119,8 @@ TEST_F(RenderedAppTest, ATapByIdTextOrPointCallsTheOnPressOfTheNodeOrOfItsNeares
 
     // At a point on the label inside "plus", which has no handler: the press goes to "plus".
     auto label = find(root, "plus_label");
-    auto centre = label->convert(ui::Point{label->bounds().width() / 2, label->bounds().height() / 2}, nullptr);
+    auto centre =
+        label->convert(ui::Point{label->bounds().width() / 2, label->bounds().height() / 2}, nullptr);
     EXPECT_TRUE(ui::Input::tapAt(centre));
     ASSERT_TRUE(pumpUntil([&] { return text("count") == "Count: 1"; }));
 
@@ -133,7 +136,13 @@ TEST_F(RenderedAppTest, ATapByIdTextOrPointCallsTheOnPressOfTheNodeOrOfItsNeares
     // A render that drops the handler drops it for taps too.
     EXPECT_TRUE(ui::Input::tap("lock"));
     ASSERT_TRUE(waitConsole("count 1 locked"));
-    pump();
+    // Until the locked tree is shown, a tap still reaches the handler shown.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& node : root->tree().nodes)
+            if (node.testID == "plus")
+                return node.handler == 0;
+        return false;
+    }));
     oslog::ConsoleLog::clear();
     EXPECT_TRUE(ui::Input::tap("plus"));
     EXPECT_TRUE(run("console.log('after the locked tap')", "after the locked tap"));
@@ -223,7 +232,8 @@ TEST_F(RenderedAppTest, DeepAndWideTreesAreShownWithShallowViews) {
 
 TEST_F(RenderedAppTest, StyleValuesThatCannotBeUsedAreLeftOutWithAWarning) {
     open("deep.js");
-    bridge->enqueueScript(R"(globalThis.bad = { type: 'View', props: { testID: 'odd', style: { backgroundColor: 'sky', fontSize: -3,
+    bridge->enqueueScript(
+        R"(globalThis.bad = { type: 'View', props: { testID: 'odd', style: { backgroundColor: 'sky', fontSize: -3,
             padding: '8', height: 'tall', textAlign: 'middle', flex: 1, colour: 'red' } } };)");
     bridge->enqueueCall("AppRegistry.render", {root->rootTag(), nullptr});
     ASSERT_TRUE(pumpUntil([&] { return root->tree().nodes.empty(); }));
@@ -234,30 +244,35 @@ TEST_F(RenderedAppTest, StyleValuesThatCannotBeUsedAreLeftOutWithAWarning) {
     EXPECT_EQ(style.padding, 8);
     EXPECT_TRUE(style.flex);
     EXPECT_FALSE(style.height);
-    EXPECT_TRUE(hasConsole("AppRegistry.render: style.backgroundColor of View \"odd\" must be a colour such as "
-                           "\"#1E3E4F\", \"rgba(30, 62, 79, 0.5)\" or \"white\", got \"sky\"; left out"));
-    EXPECT_TRUE(hasConsole("AppRegistry.render: style.height of View \"odd\" must be a number from 0 to 1000000, "
-                           "got \"tall\"; left out"));
+    EXPECT_TRUE(
+        hasConsole("AppRegistry.render: style.backgroundColor of View \"odd\" must be a colour such as "
+                   "\"#1E3E4F\", \"rgba(30, 62, 79, 0.5)\" or \"white\", got \"sky\"; left out"));
+    EXPECT_TRUE(
+        hasConsole("AppRegistry.render: style.height of View \"odd\" must be a number from 0 to 1000000, "
+                   "got \"tall\"; left out"));
     EXPECT_TRUE(hasConsole("AppRegistry.render: style.textAlign of View \"odd\" must be \"auto\", \"left\", "
                            "\"center\", \"right\" or \"justify\", got \"middle\"; left out"));
     EXPECT_FALSE(bridge->errorScreen()->isShowing());
 
     // A node inside itself is refused with an error, not walked forever.
     bridge->enqueueScript("const loop = { type: 'View', children: [] }; loop.children.push(loop);"
-                          "AppRegistry.render(" + std::to_string(root->rootTag()) + ", loop)");
+                          "AppRegistry.render(" +
+                          std::to_string(root->rootTag()) + ", loop)");
     ASSERT_TRUE(showsError());
     EXPECT_NE(bridge->errorScreen()->message().find("a node is inside itself"), std::string::npos)
         << bridge->errorScreen()->message();
     bridge->errorScreen()->dismiss();
     bridge->enqueueScript("const list = []; list.push(list);"
-                          "AppRegistry.render(" + std::to_string(root->rootTag()) + ", list)");
+                          "AppRegistry.render(" +
+                          std::to_string(root->rootTag()) + ", list)");
     ASSERT_TRUE(showsError());
     EXPECT_NE(bridge->errorScreen()->message().find("a list of nodes is inside itself"), std::string::npos)
         << bridge->errorScreen()->message();
     // A tree that uses one node twice is no loop.
     bridge->errorScreen()->dismiss();
     bridge->enqueueScript("const twice = { type: 'Text', props: { text: 'again' } };"
-                          "AppRegistry.render(" + std::to_string(root->rootTag()) + ", [twice, [twice]])");
+                          "AppRegistry.render(" +
+                          std::to_string(root->rootTag()) + ", [twice, [twice]])");
     ASSERT_TRUE(pumpUntil([&] { return root->tree().nodes.size() == 2; }));
     EXPECT_FALSE(bridge->errorScreen()->isShowing());
 }
