@@ -72,7 +72,6 @@ void View::applyPendingResize() {
 }
 
 void View::applyPendingResizes() {
-    auto keep = shared_from_this();
     applyPendingResize();
     auto subviews = m_subviews;
     for (const auto& sub : subviews)
