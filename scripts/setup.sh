@@ -17,11 +17,12 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
-echo "setup: installing ${missing[*]}"
+# Everything this prints goes to standard error, apt's output too: standard output is the console's.
+echo "setup: installing ${missing[*]}" >&2
 if [ "$(id -u)" -ne 0 ]; then
   echo "setup: missing packages and not root; install them with apt-get: ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt-get update -q 1>&2
+apt-get install -y -q --no-install-recommends "${missing[@]}" 1>&2

@@ -1,6 +1,8 @@
 #include "LaunchAppTest.h"
 
 #include "Orvitane/LauncherReactWindow.h"
+#include "platform/script/Bridge.h"
+#include "platform/script/ErrorScreen.h"
 #include "platform/script/PresentedViewController.h"
 #include "platform/script/RootView.h"
 #include "platform/ui/AlertController.h"

@@ -15,6 +15,7 @@
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -469,3 +470,25 @@ TEST_F(ScreenRendererTest, ANavigationBarShowsItsTitleAndItemsWhereTheyAreTapped
 }
 
 } // namespace
+
+// Spaces between two runs of ink: the field shows the run at the start when idle (then "…"), and the
+// run at the end, where the caret is, while it is being typed into.
+TEST_F(ScreenRendererTest, ALongTextShowsItsEndWhileTheFieldIsEditedAndItsStartOtherwise) {
+    auto field = ui::TextField::create({20, 100, 200, 40});
+    field->setText("MMMM" + std::string(80, ' ') + "MMMM");
+    root()->addSubview(field);
+    auto darkIn = [](const ui::Bitmap& b, double fromX, double toX) {
+        int dark = 0;
+        for (double x = fromX; x < toX; x += 0.5)
+            for (double y = 105; y < 135; y += 0.5)
+                dark += luminance(at(b, x, y, 2)) < 0.5;
+        return dark;
+    };
+    auto idle = ui::ScreenRenderer::renderScreen(2);
+    EXPECT_GT(darkIn(idle, 20, 70), 50);
+    EXPECT_LT(darkIn(idle, 150, 210), 50);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto editing = ui::ScreenRenderer::renderScreen(2);
+    EXPECT_EQ(darkIn(editing, 20, 70), 0);
+    EXPECT_GT(darkIn(editing, 150, 210), 50);
+}

@@ -194,3 +194,37 @@ TEST_F(AnimationTest, ABoundsChangeInABlockShowsOnThePresentationFrame) {
     advance(0.25);
     EXPECT_EQ(view->layer()->presentationFrame(), Rect(-50, 0, 200, 100));
 }
+
+// What is still moving on screen, counted over every layer: until its end, its removal or its layer's end.
+TEST_F(AnimationTest, AnimationsInFlightCountUntilTheyEndAreRemovedOrLoseTheirLayer) {
+    auto make = [](double duration) {
+        auto a = BasicAnimation::create("opacity");
+        a->fromValue = 0.0;
+        a->toValue = 1.0;
+        a->duration = duration;
+        a->fillMode = FillMode::forwards;
+        a->isRemovedOnCompletion = false;
+        return a;
+    };
+    const int before = Layer::animationsInFlight();
+    auto layer = Layer::create();
+    layer->addAnimation(make(0.25), "ends");
+    layer->addAnimation(make(1), "removed");
+    layer->addAnimation(make(1), "replaced");
+    layer->addAnimation(make(1), "replaced");
+    EXPECT_EQ(Layer::animationsInFlight(), before + 3);
+    advance(0.5);
+    EXPECT_EQ(Layer::animationsInFlight(), before + 2); // kept after its end, but no longer moving
+    layer->removeAnimation("removed");
+    EXPECT_EQ(Layer::animationsInFlight(), before + 1);
+    {
+        auto gone = Layer::create();
+        gone->addAnimation(make(1), "x");
+        EXPECT_EQ(Layer::animationsInFlight(), before + 2);
+    }
+    EXPECT_EQ(Layer::animationsInFlight(), before + 1);
+    layer->removeAllAnimations();
+    EXPECT_EQ(Layer::animationsInFlight(), before);
+    advance(2);
+    EXPECT_EQ(Layer::animationsInFlight(), before);
+}

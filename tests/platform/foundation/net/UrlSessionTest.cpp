@@ -1,4 +1,5 @@
 #include "platform/foundation/UrlSession.h"
+#include "platform/foundation/UrlTransport.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/Gzip.h"
@@ -398,6 +399,10 @@ TEST(UrlSessionDelegate, UnansweredResponseWaitsUntilTheRequestTimeOut) {
 
     ASSERT_TRUE(pumpUntil([&] { return delegate->response.has_value(); }));
     EXPECT_FALSE(delegate->completed);
+    // Still in flight, but waiting on its delegate, not at work.
+    EXPECT_EQ(detail::UrlTransport::transfersInFlight(), 1);
+    EXPECT_TRUE(pumpUntil([] { return detail::UrlTransport::transfersUnderWay() == 0; }));
+    EXPECT_EQ(detail::UrlTransport::transfersInFlight(), 1);
     // The body may come in after the head and start the wait again: time passes until the task ends.
     ASSERT_TRUE(pumpUntil([&] {
         clock->advance(fnd::seconds(0.3));
@@ -408,6 +413,8 @@ TEST(UrlSessionDelegate, UnansweredResponseWaitsUntilTheRequestTimeOut) {
     EXPECT_TRUE(delegate->body.empty());
     ASSERT_TRUE(delegate->error);
     EXPECT_EQ(delegate->error->code, UrlErrorCode::timedOut);
+    EXPECT_TRUE(pumpUntil([] { return detail::UrlTransport::transfersInFlight() == 0; }));
+    EXPECT_EQ(detail::UrlTransport::transfersUnderWay(), 0);
 }
 
 TEST(UrlSessionDelegate, CancelDispositionEndsTheTask) {
