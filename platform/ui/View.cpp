@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -52,8 +53,11 @@ static bool inLaidOutWindow(const View& view) {
 }
 
 void View::sizeChanged(Size old) {
-    if (!m_resizeFrom)
+    if (!m_resizeFrom) {
         m_resizeFrom = old;
+        for (const auto& sub : m_subviews)
+            sub->m_frameBeforeSuperviewResize = sub->frame();
+    }
     // On screen the subviews follow in the layout pass, as the layout of the phone does, so that a
     // layout made inside an animation block animates them. Inside a block they follow at once (and
     // animate with it); so do those of a view that no layout pass reaches.
@@ -129,6 +133,11 @@ void View::resizeSubviews(Size oldSize) {
     Size now = bounds().size;
     double dw = now.width - oldSize.width, dh = now.height - oldSize.height;
     for (const auto& sub : m_subviews) {
+        // A view given a frame since this view's size changed (a layout made before the layout pass), or
+        // added since, keeps it.
+        auto before = std::exchange(sub->m_frameBeforeSuperviewResize, std::nullopt);
+        if (!before || !(*before == sub->frame()))
+            continue;
         // A view with a frame for each orientation starts from the one for the screen as it is.
         if (auto f = sub->orientationFrame(now)) {
             sub->setFrame(*f);

@@ -210,6 +210,9 @@ private:
     std::optional<std::string> m_outletName;
     bool m_needsLayout = true;
     std::optional<Size> m_resizeFrom; // the size the subviews were last autoresized for, when since changed
+    // The frame this view had when its superview's size first changed since the superview's subviews were
+    // last autoresized; a frame set in between wins over the autoresizing.
+    std::optional<Rect> m_frameBeforeSuperviewResize;
 };
 
 } // namespace ui

@@ -190,7 +190,8 @@ TEST_F(ScreenLayoutTest, TheStartAboutAndSampleListScreensShowWholeAndClearInBot
     ASSERT_TRUE(ui::Input::edgeSwipeBack(true));
     advance(1.5);
     ASSERT_TRUE(tapAndSettle("sample_apps_button"));
-    ASSERT_TRUE(ui::Input::find("Native Modules Tour"));
+    // The list reads its catalogue off the main thread and shows its rows once that is done.
+    ASSERT_TRUE(pumpUntil([] { return ui::Input::find("Native Modules Tour") != nullptr; }));
     {
         SCOPED_TRACE("sample list");
         expectLaidOut({{"descriptionLabel", {"Brovak sample app"}}});
