@@ -10,6 +10,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlTransport.h"
 #include "platform/log/ConsoleLog.h"
@@ -63,15 +64,7 @@ std::string word(std::istringstream& in) {
 }
 
 // The whole word as a number, or none.
-std::optional<double> number(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> number(const std::string& text) { return fnd::finiteNumber(text); }
 
 std::optional<int> whole(const std::string& text) {
     auto value = number(text);

@@ -54,13 +54,15 @@ bool jpegHuffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
         if (i + 3 >= n)
             return true;
         const std::size_t length = (std::size_t(bytes[i + 2]) << 8) | bytes[i + 3];
-        const std::size_t end = std::min(n, i + 2 + length);
         if (marker == 0xC4) {
+            // The decoder reads a segment cut off by the end of the file on, as zeros.
+            auto byte = [&](std::size_t at) { return at < n ? bytes[at] : std::uint8_t(0); };
+            const std::size_t end = i + 2 + length;
             std::size_t at = i + 4;
-            while (at + 17 <= end) {
+            while (at < end) {
                 std::size_t codes = 0;
                 for (int k = 1; k <= 16; ++k)
-                    codes += bytes[at + std::size_t(k)];
+                    codes += byte(at + std::size_t(k));
                 if (codes > 256)
                     return false;
                 at += 17 + codes;

@@ -1,5 +1,8 @@
 #include "platform/script/RenderTree.h"
 
+#include "platform/foundation/NumberText.h"
+#include "platform/foundation/PercentEncoding.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -23,24 +26,11 @@ std::string trimmed(std::string_view text) {
 }
 
 std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
+    int value = fnd::hexDigitValue(c);
+    return value < 0 ? std::nullopt : std::optional<int>(value);
 }
 
-std::optional<double> number(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> number(const std::string& text) { return fnd::finiteNumber(text); }
 
 std::string hex(const ui::Color& c) {
     auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };

@@ -9,6 +9,10 @@ using support::LoopbackServer;
 class SampleAppsUpdateSchedulerTest : public catalogue_test::CatalogueTest {
 protected:
     static std::shared_ptr<fnd::Timer> scheduleTimer() { return SampleAppsUpdateScheduler::scheduleTimer(); }
+    // The check says it has downloaded just before it ends, on the session's queue.
+    bool checkEnded() {
+        return pumpUntil([] { return !SampleAppsUpdateScheduler::checkRunning().load(); });
+    }
 };
 
 // The timer is never stopped, so each interval gets a process of its own.
@@ -36,6 +40,7 @@ TEST_P(SampleAppsUpdateSchedulerTimingTest, TheFirstCheckComesOneIntervalAfterRu
         ASSERT_TRUE(waitForLines("SampleApps", 2 * tick));
         EXPECT_EQ(lines("SampleApps").back(), "Default: Downloaded new configuration file");
         EXPECT_EQ(server.requests("/catalogue.json").size(), tick);
+        ASSERT_TRUE(checkEnded());
         advance(seconds - 1);
         EXPECT_EQ(lines("SampleApps").size(), 2 * tick);
     }
@@ -125,6 +130,7 @@ TEST_F(SampleAppsUpdateSchedulerTest, ATickWhileTheLastCheckRunsStartsNoOther) {
     ASSERT_TRUE(waitForLines("SampleApps", 2));
     EXPECT_EQ(lines("SampleApps")[1],
               "Error: Error checking for updates for the configuration file: The request timed out.");
+    ASSERT_TRUE(checkEnded());
     advance(2);
     EXPECT_EQ(lines("SampleApps").size(), 3u);
     EXPECT_EQ(lines("SampleApps").back(), "Default: Checking for updates...");

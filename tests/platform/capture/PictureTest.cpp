@@ -69,13 +69,17 @@ TEST_F(PictureTest, FilesThatAreNoPictureFailWithAReason) {
     }
     EXPECT_FALSE(av::Picture::fromFile(dir.string()));
 
-    // Found by the QR-picture fuzzer: a JPEG whose Huffman table claims more than 256 codes, which the
-    // decoder would write past its tables.
-    fnd::Error error;
-    EXPECT_FALSE(av::Picture::fromFile(
-        std::string(ORVI_SOURCE_DIR) + "/tests/platform/capture/fixtures/huffman-overflow.jpg", &error));
-    EXPECT_EQ(error.code, 259);
-    EXPECT_NE(error.localizedDescription.find("Huffman table"), std::string::npos) << error.localizedDescription;
+    // Found by the QR-picture fuzzer: JPEGs whose Huffman table claims more than 256 codes, which the
+    // decoder would write past its tables; in the second the table is cut off by the end of the file.
+    for (const char* name : {"huffman-overflow.jpg", "huffman-cut-off.jpg"}) {
+        fnd::Error error;
+        EXPECT_FALSE(av::Picture::fromFile(
+            std::string(ORVI_SOURCE_DIR) + "/tests/platform/capture/fixtures/" + name, &error))
+            << name;
+        EXPECT_EQ(error.code, 259) << name;
+        EXPECT_NE(error.localizedDescription.find("Huffman table"), std::string::npos)
+            << error.localizedDescription;
+    }
 }
 
 TEST(PictureFromPixelsTest, ColourPixelsBecomeGreyAndWrongSizesFail) {
