@@ -28,47 +28,32 @@ bool fail(fnd::Error* error, long code, std::string description) {
 }
 
 // The decoder trusts a JPEG's Huffman tables to hold at most 256 codes and writes past its own arrays
-// when one claims more, so such a file is refused before it gets there. Walks the markers up to the end
-// of the file: tables may come before any scan, or between the scans of a progressive picture.
+// when one claims more, so such a file is refused before it gets there. The file is a JPEG to the
+// decoder when it starts with 0xFF, any fill bytes, then 0xD8. Every table marker anywhere in it is
+// checked, not only those a walk of the segments would reach, and bytes past the end read as zeros, as
+// the decoder reads them.
 bool jpegHuffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
     const std::size_t n = bytes.size();
-    if (n < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    auto byte = [&](std::size_t at) { return at < n ? bytes[at] : std::uint8_t(0); };
+    std::size_t soi = 1;
+    while (soi < n && bytes[soi] == 0xFF)
+        ++soi;
+    if (n < 2 || bytes[0] != 0xFF || byte(soi) != 0xD8)
         return true; // not a JPEG: not this check's business
-    std::size_t i = 2;
-    while (i + 1 < n) {
-        if (bytes[i] != 0xFF) {
-            ++i; // entropy-coded data of a scan
+    for (std::size_t i = soi + 1; i + 1 < n; ++i) {
+        if (bytes[i] != 0xFF || bytes[i + 1] != 0xC4)
             continue;
+        const std::size_t length = (std::size_t(byte(i + 2)) << 8) | byte(i + 3);
+        const std::size_t end = i + 2 + length;
+        std::size_t at = i + 4;
+        while (at < end) {
+            std::size_t codes = 0;
+            for (int k = 1; k <= 16; ++k)
+                codes += byte(at + std::size_t(k));
+            if (codes > 256)
+                return false;
+            at += 17 + codes;
         }
-        const std::uint8_t marker = bytes[i + 1];
-        if (marker == 0xFF) {
-            ++i; // fill byte
-            continue;
-        }
-        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) {
-            i += 2; // a stuffed byte, a restart marker, the start: no length follows
-            continue;
-        }
-        if (marker == 0xD9)
-            return true;
-        if (i + 3 >= n)
-            return true;
-        const std::size_t length = (std::size_t(bytes[i + 2]) << 8) | bytes[i + 3];
-        if (marker == 0xC4) {
-            // The decoder reads a segment cut off by the end of the file on, as zeros.
-            auto byte = [&](std::size_t at) { return at < n ? bytes[at] : std::uint8_t(0); };
-            const std::size_t end = i + 2 + length;
-            std::size_t at = i + 4;
-            while (at < end) {
-                std::size_t codes = 0;
-                for (int k = 1; k <= 16; ++k)
-                    codes += byte(at + std::size_t(k));
-                if (codes > 256)
-                    return false;
-                at += 17 + codes;
-            }
-        }
-        i = length < 2 ? i + 2 : i + 2 + length;
     }
     return true;
 }

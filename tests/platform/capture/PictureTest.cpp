@@ -70,8 +70,9 @@ TEST_F(PictureTest, FilesThatAreNoPictureFailWithAReason) {
     EXPECT_FALSE(av::Picture::fromFile(dir.string()));
 
     // Found by the QR-picture fuzzer: JPEGs whose Huffman table claims more than 256 codes, which the
-    // decoder would write past its tables; in the second the table is cut off by the end of the file.
-    for (const char* name : {"huffman-overflow.jpg", "huffman-cut-off.jpg"}) {
+    // decoder would write past its tables; in the second the table is cut off by the end of the file,
+    // in the third fill bytes come before the start.
+    for (const char* name : {"huffman-overflow.jpg", "huffman-cut-off.jpg", "huffman-after-fill.jpg"}) {
         fnd::Error error;
         EXPECT_FALSE(av::Picture::fromFile(
             std::string(ORVI_SOURCE_DIR) + "/tests/platform/capture/fixtures/" + name, &error))
