@@ -2,6 +2,7 @@
 
 #include "BrovakNative/AppPreferences.h"
 #include "BrovakNative/AppRunner.h"
+#include "BrovakNative/AppRunnerDelegate.h"
 #include "BrovakNative/AppUrl.h"
 #include "BrovakNative/BrovakApp.h"
 #include "Orvitane/QRView.h"
@@ -31,6 +32,27 @@
 #include <unistd.h>
 
 namespace {
+
+// An app started by a shortcut gets the status bar that the app screen gives one on the launcher's
+// road, and the screen under it gets its own back when the app closes.
+class ShortcutAppDelegate final : public AppRunnerDelegate {
+public:
+    ShortcutAppDelegate() : m_under(ui::Application::shared()->statusBarStyle()) {
+        ui::Application::shared()->setStatusBarStyle(ui::Device::current()->isSystemVersionAtLeast(13)
+                                                         ? ui::StatusBarStyle::darkContent
+                                                         : ui::StatusBarStyle::defaultStyle);
+    }
+    void onAppClosed() override { ui::Application::shared()->setStatusBarStyle(m_under); }
+
+private:
+    ui::StatusBarStyle m_under;
+};
+
+void startByShortcut(const std::shared_ptr<AppRunner>& runner, std::shared_ptr<BrovakApp> app) {
+    runner->stop();
+    runner->delegate = std::make_shared<ShortcutAppDelegate>();
+    runner->start(std::move(app));
+}
 
 // A bundle address as given: a URL, or a path of a script file on this machine.
 std::optional<fnd::Url> bundleAddress(const std::string& text) {
@@ -64,7 +86,9 @@ std::string word(std::istringstream& in) {
 }
 
 // The whole word as a number, or none.
-std::optional<double> number(const std::string& text) { return fnd::finiteNumber(text); }
+std::optional<double> number(const std::string& text) {
+    return fnd::finiteNumber(text);
+}
 
 std::optional<int> whole(const std::string& text) {
     auto value = number(text);
@@ -248,9 +272,8 @@ bool DeviceConsole::execute(const std::string& line) {
         auto bundle = AppUrl::forBundle(stored, AppPreferences::getRemoteDebuggingPackagerPort(),
                                         runner->isDebuggingRemotely(), AppPreferences::devModeEnabled());
         auto runtime = AppUrl::forRuntime(stored);
-        runner->stop();
-        runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true, false,
-                                        ui::Storyboard::named("ReactApp")));
+        startByShortcut(runner, BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true,
+                                                  false, ui::Storyboard::named("ReactApp")));
         m_out << "bundle " << bundle->absoluteString() << "\n";
     } else if (command == "run") {
         auto given = rest(in);
@@ -259,10 +282,9 @@ bool DeviceConsole::execute(const std::string& line) {
             m_out << "error: run: no such bundle: " << quoted(given) << "\n";
             return true;
         }
-        runner->stop();
         auto runtime = AppUrl::forRuntime(bundle->isFileURL() ? "" : bundle->absoluteString());
-        runner->start(BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true, false,
-                                        ui::Storyboard::named("ReactApp")));
+        startByShortcut(runner, BrovakApp::create(*bundle, *runtime, WarningsFilter::all, std::nullopt, true,
+                                                  false, ui::Storyboard::named("ReactApp")));
         m_out << "bundle " << bundle->absoluteString() << "\n";
     } else if (command == "devmode") {
         auto value = word(in);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +75,29 @@ private:
     int m_height = 0;
 };
 
+double relativeLuminance(const Rgb& c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// The contrast of the status bar's clock against the screen under it: the phone draws the bar's
+// content dark while an app runs, so an app's background there must let it be read.
+double statusBarContrast(const Png& png) {
+    const int scale = png.width() / 375;
+    const double background = relativeLuminance(png.at(120 * scale, 10 * scale));
+    double contrast = 1;
+    for (int y = 4 * scale; y < 16 * scale; ++y)
+        for (int x = 170 * scale; x < 205 * scale; ++x) {
+            const double ink = relativeLuminance(png.at(x, y));
+            contrast =
+                std::max(contrast, (std::max(background, ink) + 0.05) / (std::min(background, ink) + 0.05));
+        }
+    return contrast;
+}
+
 } // namespace
 
 TEST(HostAppsTest, TheShippedSampleDrawsItsOwnScreenOverTheLoadingScreen) {
@@ -94,24 +119,31 @@ TEST(HostAppsTest, TheShippedSampleDrawsItsOwnScreenOverTheLoadingScreen) {
     EXPECT_EQ(lineWith(dump, "#native_tour_title").find(" covered"), std::string::npos) << dump;
 
     // Where the loading label's text is drawn (20, 313, 335 × 40 points, centred), the picture shows the
-    // sample's background, #10242E.
+    // sample's background, #EAF3F6.
     Png png(shot);
     ASSERT_TRUE(png.loaded());
     const int scale = png.width() / 375;
     for (int x = 110; x <= 265; x += 5)
-        EXPECT_EQ(png.at(x * scale, 333 * scale), (Rgb{0x10, 0x24, 0x2E})) << "at x " << x;
+        EXPECT_EQ(png.at(x * scale, 333 * scale), (Rgb{0xEA, 0xF3, 0xF6})) << "at x " << x;
+    EXPECT_GE(statusBarContrast(png), 4.5);
 }
 
 TEST(HostAppsTest, TheCounterKeepsItsCountAcrossLaunchesAsItsCommandFilesSay) {
     support::TempContainer container;
     int status = -1;
-    auto first = runDevice(container, commandFile("examples/counter/commands.txt"), status);
+    const std::string shot = container.root() + "/counter.png";
+    std::string commands = commandFile("examples/counter/commands.txt");
+    commands.insert(commands.rfind("quit"), "screenshot " + shot + "\n");
+    auto first = runDevice(container, commands, status);
     ASSERT_EQ(status, 0) << first;
     std::string dump = first; // its one dump
     EXPECT_NE(dump.find("#count \"Count: 1\""), std::string::npos) << first;
     EXPECT_NE(dump.find("\"Saved: 1\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"Note: The count was 1\""), std::string::npos) << dump;
     EXPECT_EQ(first.find("error:"), std::string::npos) << first;
+    Png png(shot);
+    ASSERT_TRUE(png.loaded()) << first;
+    EXPECT_GE(statusBarContrast(png), 4.5);
 
     auto again = runDevice(container, commandFile("examples/counter/again.txt"), status);
     ASSERT_EQ(status, 0) << again;
@@ -121,4 +153,21 @@ TEST(HostAppsTest, TheCounterKeepsItsCountAcrossLaunchesAsItsCommandFilesSay) {
     // Started by `run`, the app sits on the loading storyboard, as the launcher's own road gives it.
     EXPECT_NE(dump.find("#loading_label"), std::string::npos) << dump;
     EXPECT_NE(lineWith(dump, "#loading_label").find(" covered"), std::string::npos) << dump;
+}
+
+TEST(HostAppsTest, AnAppStartedByAShortcutHasTheAppScreensStatusBarAndTheLauncherGetsItsOwnBack) {
+    support::TempContainer container;
+    const std::string running = container.root() + "/running.png", back = container.root() + "/back.png";
+    int status = -1;
+    auto out = runDevice(container,
+                         "tap Skip\nrun " + std::string(ORVI_SOURCE_DIR) +
+                             "/examples/counter/n/index.bundle\nwait-for Count: 0\nscreenshot " + running +
+                             "\nstop\nscreenshot " + back + "\nquit\n",
+                         status);
+    ASSERT_EQ(status, 0) << out;
+    for (const auto& shot : {running, back}) {
+        Png png(shot);
+        ASSERT_TRUE(png.loaded()) << out;
+        EXPECT_GE(statusBarContrast(png), 4.5) << shot;
+    }
 }
