@@ -442,7 +442,8 @@ void RootView::select(std::optional<std::size_t> node) {
         m_panel->removeFromSuperview();
     m_panel = ui::View::create();
     m_panel->setAccessibilityIdentifier(std::string(inspectorPanelIdentifier));
-    m_panel->setBackgroundColor(ui::Color{0.08, 0.08, 0.1, 0.92});
+    // Opaque, so that the app's texts under it do not show through its own.
+    m_panel->setBackgroundColor(ui::Color{0.08, 0.08, 0.1, 1});
     std::vector<std::string> lines{element.typeName(), "testID: " + element.testID.value_or("none"),
                                    "frame: " + frameText(frameOfNode(*node)),
                                    "style: " + element.style.describe()};
