@@ -56,6 +56,16 @@ void Screenshots::command(const std::string& arguments, std::ostream& out) {
         out << "error: screenshot: no file given (screenshot [--scale N] FILE)\n";
         return;
     }
+    // A folder that is not there yet is made, as for --screenshots.
+    if (const auto folder = std::filesystem::path(file).parent_path(); !folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec || !std::filesystem::is_directory(folder, ec)) {
+            out << "error: screenshot: cannot make the folder " << folder.string()
+                << (ec ? ": " + ec.message() : "") << "\n";
+            return;
+        }
+    }
     std::string error;
     auto bitmap = ui::ScreenRenderer::renderScreen(scale);
     if (!bitmap.writePng(file, &error)) {

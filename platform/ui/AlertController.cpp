@@ -6,6 +6,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -198,7 +199,13 @@ void AlertController::layoutSheet() {
     const double cancelBlock = cancelView ? 8 + actionHeight : 0;
     // What does not fit between the margins is scrolled to.
     const double room = std::max(0.0, b.height() - top - bottom - y - cancelBlock);
-    const double shown = std::min(listY, room);
+    double shown = std::min(listY, room);
+    if (listY > room) {
+        // Cut through the middle of a row, so that the list is seen to go on.
+        const double rows = std::floor((room - actionHeight / 2) / actionHeight);
+        if (rows >= 0)
+            shown = rows * actionHeight + actionHeight / 2;
+    }
     m_actionList->setContentSize({width, listY});
     m_actionList->setScrollEnabled(listY > shown);
     Point offset = m_actionList->contentOffset();

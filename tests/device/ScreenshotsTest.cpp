@@ -45,7 +45,10 @@ TEST(ScreenshotsTest, TheConsoleWritesTheScreenAtTheScaleAskedAndTurnedAfterARot
                              "screenshot\n"
                              "screenshot " +
                              dir +
-                             "/no/such/folder/x.png\n"
+                             "/new/folder/x.png\n"
+                             "screenshot " +
+                             dir +
+                             "/default.png/x.png\n"
                              "rotate landscape\nwait 0.5\n"
                              "screenshot --scale 1 " +
                              dir + "/landscape.png\nquit\n",
@@ -57,7 +60,10 @@ TEST(ScreenshotsTest, TheConsoleWritesTheScreenAtTheScaleAskedAndTurnedAfterARot
     EXPECT_FALSE(std::filesystem::exists(dir + "/four.png"));
     EXPECT_NE(out.find("error: screenshot: the scale is 1, 2 or 3"), std::string::npos) << out;
     EXPECT_NE(out.find("error: screenshot: no file given"), std::string::npos) << out;
-    EXPECT_NE(out.find("error: screenshot: cannot write " + dir + "/no/such/folder/x.png"), std::string::npos)
+    // A folder that is not there is made; one under a file cannot be.
+    EXPECT_EQ(pngSize(dir + "/new/folder/x.png"), std::make_pair(750, 1334)) << out;
+    EXPECT_NE(out.find("error: screenshot: cannot make the folder " + dir + "/default.png"),
+              std::string::npos)
         << out;
 }
 
@@ -129,4 +135,43 @@ TEST(ScreenshotsTest, EachPictureOfTheExampleSessionShowsTheScreenOnceWhatTheCom
         ASSERT_TRUE(picture && atRest) << out;
         EXPECT_TRUE(*picture == *atRest);
     }
+}
+
+// The command file that draws every screen, portrait and landscape: each of its commands does what it
+// says, and each picture is there at the size of its orientation.
+TEST(ScreenshotsTest, TheEveryScreenCommandFileDrawsEachScreenInBothOrientations) {
+    support::TempContainer container;
+    support::LoopbackServer server;
+    const std::string source = ORVI_SOURCE_DIR;
+    auto read = [&](const std::string& relative) {
+        return support::TempContainer::read(source + "/" + relative).value_or("");
+    };
+    server.answer("/components.json", 200, read("examples/hello/components.json"));
+    server.answer("/n/index.bundle", 200, read("examples/hello/n/index.bundle"));
+    auto commands = read("examples/every-screen/commands.txt");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        for (auto at = commands.find(from); at != std::string::npos; at = commands.find(from, at + to.size()))
+            commands.replace(at, from.size(), to);
+    };
+    const auto dir = container.root() + "/shots/";
+    replace("127.0.0.1:8080", "127.0.0.1:" + std::to_string(server.port()));
+    replace(" examples/", " " + source + "/examples/");
+    replace(" shots/", " " + dir);
+
+    int status = -1;
+    auto out = runDevice(container, commands, status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("\nerror: "), std::string::npos) << out; // the bundle's own error is logged
+    std::vector<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        pictures.push_back(entry.path().filename().string());
+    std::sort(pictures.begin(), pictures.end());
+    ASSERT_EQ(pictures.size(), 24u) << out;
+    for (const auto& picture : pictures) {
+        const bool landscape = picture.rfind("landscape-", 0) == 0;
+        EXPECT_EQ(pngSize(dir + picture), landscape ? std::make_pair(1334, 750) : std::make_pair(750, 1334))
+            << picture;
+    }
+    // The typed address opened the app, once in each orientation.
+    EXPECT_EQ(server.requests("/n/index.bundle").size(), 2u) << out;
 }

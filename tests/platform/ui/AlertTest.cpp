@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ui;
 
 class AlertTest : public uitest::UiTest {};
@@ -146,11 +148,15 @@ TEST_F(AlertTest, ASheetTallerThanTheScreenFitsItAndScrollsItsActionsInEitherOri
     EXPECT_LT(list->frame().height(), list->contentSize().height);
     EXPECT_NE(sheet->actions().back()->representer()->superview(), list);
     expectSheetOnScreen(*sheet);
+    // The list ends in the middle of a row, so that it is seen to go on.
+    auto cutThroughARow = [&] { return std::fmod(list->frame().height(), 57.0); };
+    EXPECT_EQ(cutThroughARow(), 57.0 / 2);
 
     Input::rotate(DeviceOrientation::landscapeLeft);
     advance(0.5);
     EXPECT_EQ(sheet->viewIfLoaded()->bounds().size, (Size{667, 375}));
     expectSheetOnScreen(*sheet);
+    EXPECT_EQ(cutThroughARow(), 57.0 / 2);
     // The last item is out of sight; a tap on it scrolls it into view first, as a finger would.
     EXPECT_TRUE(Input::tapAlertAction("Item 11"));
     EXPECT_GT(list->contentOffset().y, 0);
