@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <malloc.h>
 #include <set>
-#include <vector>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fnd {
 
@@ -18,36 +18,35 @@ thread_local std::weak_ptr<RunLoop> t_current;
 [[maybe_unused]] const bool g_arenasCapped = mallopt(M_ARENA_MAX, 8) == 1;
 
 // Process-lifetime and never destroyed: loop threads may still end while the process exits.
-std::mutex& registryMutex()
-{
+std::mutex& registryMutex() {
     static auto* m = new std::mutex;
     return *m;
 }
-std::set<RunLoop*>& registry()
-{
+std::set<RunLoop*>& registry() {
     static auto* loops = new std::set<RunLoop*>;
     return *loops;
 }
 } // namespace
 
-bool RunLoop::isMainThread() { return gettid() == getpid(); }
+bool RunLoop::isMainThread() {
+    // Asked once a thread: a thread's id never changes, and the question costs two system calls.
+    static thread_local const bool isMain = gettid() == getpid();
+    return isMain;
+}
 
-std::shared_ptr<RunLoop> RunLoop::main()
-{
+std::shared_ptr<RunLoop> RunLoop::main() {
     // Never destroyed: other threads may post to the main loop while the process exits.
     static auto* loop = new std::shared_ptr<RunLoop>(new RunLoop("main"));
     return *loop;
 }
 
-std::shared_ptr<RunLoop> RunLoop::current()
-{
+std::shared_ptr<RunLoop> RunLoop::current() {
     if (isMainThread())
         return main();
     return t_current.lock();
 }
 
-std::shared_ptr<RunLoop> RunLoop::spawn(std::string name)
-{
+std::shared_ptr<RunLoop> RunLoop::spawn(std::string name) {
     auto loop = std::shared_ptr<RunLoop>(new RunLoop(std::move(name)));
     // The thread holds the loop from its first moment: what the start-up hand-shake touches lives on
     // the heap, never on this frame, which is gone once spawn returns.
@@ -68,14 +67,12 @@ std::shared_ptr<RunLoop> RunLoop::spawn(std::string name)
     return loop;
 }
 
-RunLoop::RunLoop(std::string name) : m_name(std::move(name)), m_isMain(m_name == "main")
-{
+RunLoop::RunLoop(std::string name) : m_name(std::move(name)), m_isMain(m_name == "main") {
     std::lock_guard lock(registryMutex());
     registry().insert(this);
 }
 
-RunLoop::~RunLoop()
-{
+RunLoop::~RunLoop() {
     {
         std::lock_guard lock(registryMutex());
         registry().erase(this);
@@ -89,8 +86,7 @@ RunLoop::~RunLoop()
     }
 }
 
-void RunLoop::wakeAll()
-{
+void RunLoop::wakeAll() {
     std::lock_guard lock(registryMutex());
     for (auto* loop : registry()) {
         // Taking the loop's lock orders the wake after a waiter's check of the clock.
@@ -99,8 +95,7 @@ void RunLoop::wakeAll()
     }
 }
 
-bool RunLoop::settleAll(Duration realLimit)
-{
+bool RunLoop::settleAll(Duration realLimit) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(realLimit);
     struct Pending {
@@ -142,8 +137,7 @@ bool RunLoop::settleAll(Duration realLimit)
     return true;
 }
 
-bool RunLoop::othersAreQuiet(Duration window)
-{
+bool RunLoop::othersAreQuiet(Duration window) {
     const auto until = Clock::current()->now() + window;
     std::lock_guard lock(registryMutex());
     for (auto* loop : registry()) {
@@ -159,8 +153,7 @@ bool RunLoop::othersAreQuiet(Duration window)
     return true;
 }
 
-void RunLoop::post(Task task)
-{
+void RunLoop::post(Task task) {
     // Notified under the lock: once it is released the task may run and drop the last reference to
     // this loop, so nothing here may touch the loop afterwards.
     std::lock_guard lock(m_mutex);
@@ -168,13 +161,11 @@ void RunLoop::post(Task task)
     m_wake.notify_all();
 }
 
-RunLoop::TimerId RunLoop::postAfter(Duration delay, Task task)
-{
+RunLoop::TimerId RunLoop::postAfter(Duration delay, Task task) {
     return postAt(Clock::current()->now() + std::max(delay, Duration::zero()), std::move(task));
 }
 
-RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task)
-{
+RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task) {
     std::lock_guard lock(m_mutex); // as in post()
     const TimerId id = m_nextTimerId++;
     m_timers.emplace(std::make_pair(due, id), std::move(task));
@@ -183,8 +174,7 @@ RunLoop::TimerId RunLoop::postAt(TimePoint due, Task task)
     return id;
 }
 
-bool RunLoop::cancel(TimerId id)
-{
+bool RunLoop::cancel(TimerId id) {
     std::lock_guard lock(m_mutex);
     auto it = m_timerDue.find(id);
     if (it == m_timerDue.end())
@@ -194,21 +184,18 @@ bool RunLoop::cancel(TimerId id)
     return true;
 }
 
-void RunLoop::stop()
-{
+void RunLoop::stop() {
     std::lock_guard lock(m_mutex); // as in post()
     m_stopped = true;
     m_wake.notify_all();
 }
 
-bool RunLoop::isCurrent() const
-{
+bool RunLoop::isCurrent() const {
     // The main loop may be made on any thread; it belongs to the process's first.
     return m_isMain ? isMainThread() : m_threadId == std::this_thread::get_id();
 }
 
-std::optional<TimePoint> RunLoop::nextDue() const
-{
+std::optional<TimePoint> RunLoop::nextDue() const {
     std::lock_guard lock(m_mutex);
     if (m_timers.empty())
         return std::nullopt;
@@ -216,8 +203,7 @@ std::optional<TimePoint> RunLoop::nextDue() const
 }
 
 // Runs one ready task or one due timer; the lock is released while it runs.
-bool RunLoop::runOne(std::unique_lock<std::mutex>& lock)
-{
+bool RunLoop::runOne(std::unique_lock<std::mutex>& lock) {
     Task task;
     if (!m_timers.empty() && m_timers.begin()->first.first <= Clock::current()->now()) {
         auto it = m_timers.begin();
@@ -241,13 +227,13 @@ bool RunLoop::runOne(std::unique_lock<std::mutex>& lock)
 }
 
 void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
-                          std::optional<std::chrono::steady_clock::time_point> realLimit)
-{
+                          std::optional<std::chrono::steady_clock::time_point> realLimit) {
     auto clock = Clock::current();
     std::optional<std::chrono::steady_clock::time_point> until = realLimit;
     if (!m_timers.empty() && !clock->isManual()) {
         auto due = std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_timers.begin()->first.first.time_since_epoch()));
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                m_timers.begin()->first.first.time_since_epoch()));
         if (!until || due < *until)
             until = due;
     }
@@ -264,8 +250,7 @@ void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock,
         m_wake.wait(lock);
 }
 
-void RunLoop::run()
-{
+void RunLoop::run() {
     std::unique_lock lock(m_mutex);
     while (!m_stopped) {
         if (!runOne(lock))
@@ -276,8 +261,7 @@ void RunLoop::run()
         m_stopped = false;
 }
 
-std::size_t RunLoop::runUntilIdle()
-{
+std::size_t RunLoop::runUntilIdle() {
     std::unique_lock lock(m_mutex);
     std::size_t count = 0;
     while (runOne(lock))
@@ -285,8 +269,7 @@ std::size_t RunLoop::runUntilIdle()
     return count;
 }
 
-bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout)
-{
+bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout) {
     auto limit = std::chrono::steady_clock::now() + realTimeout;
     std::unique_lock lock(m_mutex);
     while (true) {
@@ -309,8 +292,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Duration realTimeout)
     }
 }
 
-void RunLoop::runFor(Duration span)
-{
+void RunLoop::runFor(Duration span) {
     auto clock = Clock::current();
     auto target = clock->now() + span;
     if (auto manual = std::dynamic_pointer_cast<ManualClock>(clock)) {

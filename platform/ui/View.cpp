@@ -61,7 +61,9 @@ void View::sizeChanged(Size old) {
     // On screen the subviews follow in the layout pass, as the layout of the phone does, so that a
     // layout made inside an animation block animates them. Inside a block they follow at once (and
     // animate with it); so do those of a view that no layout pass reaches.
-    if (AnimationTransaction::current() || !fnd::RunLoop::isMainThread() || !inLaidOutWindow(*this))
+    if (m_subviews.empty())
+        m_resizeFrom.reset(); // nothing follows the new size
+    else if (AnimationTransaction::current() || !fnd::RunLoop::isMainThread() || !inLaidOutWindow(*this))
         applyPendingResize();
     setNeedsLayout();
 }
