@@ -110,28 +110,30 @@ TEST_F(SampleAppsUpdateSchedulerTest, ATickWhileTheLastCheckRunsStartsNoOther) {
     silent.neverAnswers = true;
     server.answer("/catalogue.json", silent);
     useBundle("Catalogue", {{"SampleAppsUpdateURL", server.url("/catalogue.json")},
-                            {"SampleAppsUpdateIntervalInSeconds", 2},
+                            {"SampleAppsUpdateIntervalInSeconds", 7},
                             {"SampleAppsUpdateToleranceInSeconds", 0}});
     const auto timer = scheduleTimer();
     ASSERT_TRUE(timer);
-    advance(2);
+    advance(7);
     ASSERT_TRUE(server.waitForRequests("/catalogue.json"));
     EXPECT_EQ(lines("SampleApps"), std::vector<std::string>{"Default: Checking for updates..."});
 
     // The server holds the request; the shared session waits 60 seconds for a byte. Ticks meanwhile
     // start nothing.
-    for (int tick = 0; tick < 20; ++tick)
-        advance(2);
+    for (int tick = 0; tick < 8; ++tick)
+        advance(7);
     EXPECT_EQ(lines("SampleApps").size(), 1u);
     EXPECT_EQ(server.requests("/catalogue.json").size(), 1u);
 
-    // Once the time-out has ended it, the next tick checks again.
-    advance(20);
+    // The time-out ends it at 67 s, between two ticks (a tick at the same moment may or may not find
+    // the check over); the next tick checks again.
+    advance(4);
     ASSERT_TRUE(waitForLines("SampleApps", 2));
     EXPECT_EQ(lines("SampleApps")[1],
               "Error: Error checking for updates for the configuration file: The request timed out.");
     ASSERT_TRUE(checkEnded());
-    advance(2);
+    EXPECT_EQ(lines("SampleApps").size(), 2u);
+    advance(3);
     EXPECT_EQ(lines("SampleApps").size(), 3u);
     EXPECT_EQ(lines("SampleApps").back(), "Default: Checking for updates...");
     EXPECT_TRUE(server.waitForRequests("/catalogue.json", 2));
