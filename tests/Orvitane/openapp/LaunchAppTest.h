@@ -110,9 +110,11 @@ protected:
         if (!field->isFirstResponder()) {
             ASSERT_TRUE(ui::Input::tap("url_field"));
         }
-        while (!field->text().value_or("").empty()) {
+        // One delete a character; a delete that takes none fails here instead of looping for ever.
+        for (auto left = field->text().value_or("").size(); left > 0; --left) {
             ASSERT_TRUE(ui::Input::deleteBackward());
         }
+        ASSERT_EQ(field->text().value_or(""), "");
         if (!text.empty()) {
             ASSERT_TRUE(ui::Input::type(text));
         }
