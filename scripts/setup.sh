@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjavascriptcoregtk-4.1-dev libcurl4-openssl-dev libboost-url1.81-dev
   nlohmann-json3-dev libplist-dev libcpp-httplib-dev libzxing-dev libstb-dev
+  libpng-dev libjpeg62-turbo-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 missing=()

@@ -1,14 +1,14 @@
 #include "platform/capture/Picture.h"
 
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb_image.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
 
 namespace av {
 
@@ -20,6 +20,13 @@ constexpr long readCorruptFile = 259;
 constexpr long readNoSuchFile = 260;
 // No PNG or JPEG of a frame's size comes near this.
 constexpr std::uintmax_t maxFileSize = 256u << 20;
+// A progressive or multi-scan JPEG keeps every coefficient of the picture until its last scan, two bytes
+// a pixel for each component: a frame in grey or in colour with halved chroma fits, and a small file
+// claiming a frame of full components does not make the decoder take half a gigabyte.
+constexpr long jpegMemoryLimit = 256L << 20;
+// Each scan of a JPEG walks the whole picture, even one that carries no data: a file of nothing but
+// empty scans over a large frame would decode for hours. Real encoders write a dozen.
+constexpr int jpegMaxScans = 100;
 
 bool fail(fnd::Error* error, long code, std::string description) {
     if (error)
@@ -27,35 +34,14 @@ bool fail(fnd::Error* error, long code, std::string description) {
     return false;
 }
 
-// The decoder trusts a JPEG's Huffman tables to hold at most 256 codes and writes past its own arrays
-// when one claims more, so such a file is refused before it gets there. The file is a JPEG to the
-// decoder when it starts with 0xFF, any fill bytes, then 0xD8. Every table marker anywhere in it is
-// checked, not only those a walk of the segments would reach, and bytes past the end read as zeros, as
-// the decoder reads them.
-bool jpegHuffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
-    const std::size_t n = bytes.size();
-    auto byte = [&](std::size_t at) { return at < n ? bytes[at] : std::uint8_t(0); };
-    std::size_t soi = 1;
-    while (soi < n && bytes[soi] == 0xFF)
-        ++soi;
-    if (n < 2 || bytes[0] != 0xFF || byte(soi) != 0xD8)
-        return true; // not a JPEG: not this check's business
-    for (std::size_t i = soi + 1; i + 1 < n; ++i) {
-        if (bytes[i] != 0xFF || bytes[i + 1] != 0xC4)
-            continue;
-        const std::size_t length = (std::size_t(byte(i + 2)) << 8) | byte(i + 3);
-        const std::size_t end = i + 2 + length;
-        std::size_t at = i + 4;
-        while (at < end) {
-            std::size_t codes = 0;
-            for (int k = 1; k <= 16; ++k)
-                codes += byte(at + std::size_t(k));
-            if (codes > 256)
-                return false;
-            at += 17 + codes;
-        }
-    }
-    return true;
+bool tooLarge(long long width, long long height) {
+    return width <= 0 || height <= 0 || width > Picture::maxDimension || height > Picture::maxDimension;
+}
+
+std::string tooLargeDescription(const std::string& path) {
+    return "The picture \"" + path + "\" is larger than the camera's frame of " +
+           std::to_string(Picture::maxDimension) + " by " + std::to_string(Picture::maxDimension) +
+           " pixels.";
 }
 
 int channels(PixelFormat format) {
@@ -72,6 +58,278 @@ int channels(PixelFormat format) {
 
 std::uint8_t lum(unsigned r, unsigned g, unsigned b) {
     return std::uint8_t((306 * r + 601 * g + 117 * b + 0x200) >> 10);
+}
+
+// What a decoder hands back: the picture's luminance, rows top to bottom.
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> luminance;
+};
+
+bool isPng(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+bool isJpeg(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
+// Everything libpng needs for one picture. The library reports an error by a jump back to the phase
+// function that armed it; only plain C data is live between the two, so nothing is left undestroyed.
+struct PngDecoder {
+    png_structp png;
+    png_infop info;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at;
+    char message[200];
+};
+
+void pngError(png_structp png, png_const_charp message) {
+    auto* d = static_cast<PngDecoder*>(png_get_error_ptr(png));
+    std::snprintf(d->message, sizeof d->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings about damaged ancillary chunks would flood standard error; they change no pixel.
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* d = static_cast<PngDecoder*>(png_get_io_ptr(png));
+    if (count > d->size - d->at)
+        png_error(png, "the file ends early");
+    std::memcpy(out, d->data + d->at, count);
+    d->at += count;
+}
+
+// Each phase arms the jump itself: setjmp must be in a frame that is still running when the library
+// jumps. Nothing here has a destructor.
+bool pngReadHeader(PngDecoder& d) {
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngError, pngWarning);
+    if (!d.png)
+        return false;
+    d.info = png_create_info_struct(d.png);
+    if (!d.info)
+        return false;
+    if (setjmp(png_jmpbuf(d.png)))
+        return false;
+    png_set_read_fn(d.png, &d, pngRead);
+    png_read_info(d.png, d.info);
+    return true;
+}
+
+// Every kind of PNG to 8 bits a sample, grey or RGB: palettes and low depths are expanded, sixteen
+// bits scaled down, and alpha (or a transparent colour) dropped: transparency does not change what the
+// camera sees of a pixel. Answers the samples a pixel then has, or 0.
+int pngSetUp(PngDecoder& d) {
+    if (setjmp(png_jmpbuf(d.png)))
+        return 0;
+    const int type = png_get_color_type(d.png, d.info);
+    if (type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(d.png);
+    if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(d.png, d.info) < 8)
+        png_set_expand_gray_1_2_4_to_8(d.png);
+    png_set_scale_16(d.png);
+    png_set_strip_alpha(d.png);
+    png_set_interlace_handling(d.png);
+    png_read_update_info(d.png, d.info);
+    const int samples = png_get_channels(d.png, d.info);
+    if (png_get_bit_depth(d.png, d.info) != 8 ||
+        png_get_rowbytes(d.png, d.info) !=
+            std::size_t(png_get_image_width(d.png, d.info)) * std::size_t(samples))
+        return 0;
+    return samples;
+}
+
+bool pngReadRows(PngDecoder& d, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(d.png)))
+        return false;
+    png_read_image(d.png, rows);
+    return true;
+}
+
+std::optional<Decoded> decodePng(const std::vector<std::uint8_t>& bytes, const std::string& path,
+                                 fnd::Error* error) {
+    PngDecoder d{};
+    d.data = bytes.data();
+    d.size = bytes.size();
+    struct Release {
+        PngDecoder& d;
+        ~Release() { png_destroy_read_struct(&d.png, &d.info, nullptr); }
+    } release{d};
+    auto failed = [&] {
+        const std::string why = d.message;
+        fail(error, readCorruptFile,
+             "The picture \"" + path + "\" could not be decoded" + (why.empty() ? "" : ": " + why) + ".");
+        return std::nullopt;
+    };
+    if (!pngReadHeader(d))
+        return failed();
+    // The header alone: nothing is allocated for a picture larger than a frame.
+    const png_uint_32 width = png_get_image_width(d.png, d.info),
+                      height = png_get_image_height(d.png, d.info);
+    if (tooLarge(width, height)) {
+        fail(error, readCorruptFile, tooLargeDescription(path));
+        return std::nullopt;
+    }
+    const int samples = pngSetUp(d);
+    if (samples != 1 && samples != 3) {
+        if (!*d.message)
+            std::snprintf(d.message, sizeof d.message, "its pixels are of no known kind");
+        return failed();
+    }
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint8_t> pixels(count * std::size_t(samples));
+    std::vector<png_bytep> rows(height);
+    for (std::size_t y = 0; y < height; ++y)
+        rows[y] = pixels.data() + y * std::size_t(width) * std::size_t(samples);
+    if (!pngReadRows(d, rows.data()))
+        return failed();
+    // Colour is weighed into grey here, as for raw pixels.
+    if (samples == 3) {
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] = lum(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]);
+        pixels.resize(count);
+        pixels.shrink_to_fit();
+    }
+    // What follows the last row (the end chunk, trailing bytes) is not read: the picture is whole.
+    return Decoded{int(width), int(height), std::move(pixels)};
+}
+
+// Everything libjpeg needs for one picture. The library reports an error by a jump back to the phase
+// function that armed it; only plain C data is live between the two, so nothing is left undestroyed.
+struct JpegDecoder {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    bool tooManyScans;
+    char message[JMSG_LENGTH_MAX];
+};
+
+JpegDecoder& decoderOf(j_common_ptr info) {
+    return *static_cast<JpegDecoder*>(info->client_data);
+}
+
+void jpegErrorExit(j_common_ptr info) {
+    (*info->err->format_message)(info, decoderOf(info).message);
+    std::longjmp(decoderOf(info).jump, 1);
+}
+
+// Warnings about damaged data would flood standard error; the picture decodes as far as it can.
+void jpegEmitMessage(j_common_ptr, int) {}
+void jpegOutputMessage(j_common_ptr) {}
+
+void jpegProgress(j_common_ptr info) {
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > jpegMaxScans) {
+        decoderOf(info).tooManyScans = true;
+        std::longjmp(decoderOf(info).jump, 1);
+    }
+}
+
+// Each phase arms the jump itself: setjmp must be in a frame that is still running when the library
+// jumps. Nothing here has a destructor.
+bool jpegReadHeader(JpegDecoder& d, const std::uint8_t* data, std::size_t size) {
+    d.info.err = jpeg_std_error(&d.errors);
+    d.errors.error_exit = jpegErrorExit;
+    d.errors.emit_message = jpegEmitMessage;
+    d.errors.output_message = jpegOutputMessage;
+    d.info.client_data = &d;
+    if (setjmp(d.jump))
+        return false;
+    jpeg_create_decompress(&d.info);
+    d.info.mem->max_memory_to_use = jpegMemoryLimit;
+    d.progress.progress_monitor = jpegProgress;
+    d.info.progress = &d.progress;
+    // At the end of the bytes the source hands the decoder an end marker: a cut-off file decodes as
+    // far as it goes.
+    jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool jpegStart(JpegDecoder& d) {
+    if (setjmp(d.jump))
+        return false;
+    return jpeg_start_decompress(&d.info);
+}
+
+bool jpegReadLuminance(JpegDecoder& d, std::uint8_t* luminance) {
+    if (setjmp(d.jump))
+        return false;
+    const JDIMENSION width = d.info.output_width;
+    if (d.info.out_color_space == JCS_GRAYSCALE) {
+        while (d.info.output_scanline < d.info.output_height) {
+            JSAMPROW row = luminance + std::size_t(d.info.output_scanline) * width;
+            if (jpeg_read_scanlines(&d.info, &row, 1) != 1)
+                return false;
+        }
+        return true;
+    }
+    // CMYK as Adobe writes it, inverted: each of C, M and Y times K is the red, green and blue left.
+    JSAMPARRAY cmyk =
+        (*d.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE, width * 4, 1);
+    while (d.info.output_scanline < d.info.output_height) {
+        std::uint8_t* out = luminance + std::size_t(d.info.output_scanline) * width;
+        if (jpeg_read_scanlines(&d.info, cmyk, 1) != 1)
+            return false;
+        const JSAMPLE* p = cmyk[0];
+        for (JDIMENSION x = 0; x < width; ++x, p += 4) {
+            const unsigned k = p[3];
+            out[x] = lum((p[0] * k + 127) / 255, (p[1] * k + 127) / 255, (p[2] * k + 127) / 255);
+        }
+    }
+    return true;
+}
+
+std::optional<Decoded> decodeJpeg(const std::vector<std::uint8_t>& bytes, const std::string& path,
+                                  fnd::Error* error) {
+    JpegDecoder d{};
+    struct Release {
+        JpegDecoder& d;
+        ~Release() { jpeg_destroy_decompress(&d.info); }
+    } release{d};
+    auto failed = [&] {
+        std::string why = d.message;
+        if (d.tooManyScans)
+            why = "it has more than " + std::to_string(jpegMaxScans) + " scans";
+        else if (d.errors.msg_code == JERR_NO_BACKING_STORE)
+            why = "it needs more than " + std::to_string(jpegMemoryLimit >> 20) + " MiB to decode";
+        fail(error, readCorruptFile,
+             "The picture \"" + path + "\" could not be decoded" + (why.empty() ? "" : ": " + why) + ".");
+        return std::nullopt;
+    };
+    if (!jpegReadHeader(d, bytes.data(), bytes.size()))
+        return failed();
+    // The header alone: nothing is allocated for a picture larger than a frame.
+    if (tooLarge(d.info.image_width, d.info.image_height)) {
+        fail(error, readCorruptFile, tooLargeDescription(path));
+        return std::nullopt;
+    }
+    switch (d.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+        d.info.out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        d.info.out_color_space = JCS_CMYK;
+        break;
+    default:
+        fail(error, readCorruptFile,
+             "The picture \"" + path + "\" could not be decoded: its " +
+                 std::to_string(d.info.num_components) + " colour components are of no known kind.");
+        return std::nullopt;
+    }
+    if (!jpegStart(d))
+        return failed();
+    const int width = int(d.info.output_width), height = int(d.info.output_height);
+    std::vector<std::uint8_t> luminance(std::size_t(width) * std::size_t(height));
+    if (!jpegReadLuminance(d, luminance.data()))
+        return failed();
+    // What follows the last row (the end marker, trailing bytes) is not read: the picture is whole.
+    return Decoded{width, height, std::move(luminance)};
 }
 
 } // namespace
@@ -102,43 +360,25 @@ std::optional<Picture> Picture::fromFile(const std::string& path, fnd::Error* er
 std::optional<Picture> Picture::fromData(const std::vector<std::uint8_t>& bytes, const std::string& path,
                                          fnd::Error* error) {
     if (bytes.size() > maxFileSize) {
-        fail(error, readCorruptFile, "The picture \"" + path + "\" could not be read: the file is too large.");
-        return std::nullopt;
-    }
-    if (!jpegHuffmanTablesFit(bytes)) {
         fail(error, readCorruptFile,
-             "The picture \"" + path + "\" could not be decoded: a Huffman table of the JPEG holds more than "
-             "256 codes.");
+             "The picture \"" + path + "\" could not be read: the file is too large.");
         return std::nullopt;
     }
-    int width = 0, height = 0, components = 0;
-    // Asked before decoding, so that a file claiming a huge size allocates nothing.
-    if (bytes.empty() ||
-        !stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components)) {
+    std::optional<Decoded> decoded;
+    if (isPng(bytes))
+        decoded = decodePng(bytes, path, error);
+    else if (isJpeg(bytes))
+        decoded = decodeJpeg(bytes, path, error);
+    else
         fail(error, readCorruptFile, "The file \"" + path + "\" is not a PNG or JPEG picture.");
+    if (!decoded)
         return std::nullopt;
-    }
-    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) {
-        fail(error, readCorruptFile,
-             "The picture \"" + path + "\" is larger than the camera's frame of " +
-                 std::to_string(maxDimension) + " by " + std::to_string(maxDimension) + " pixels.");
-        return std::nullopt;
-    }
-    unsigned char* pixels =
-        stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components, 1);
-    if (!pixels) {
-        fail(error, readCorruptFile,
-             "The picture \"" + path + "\" could not be decoded: " + stbi_failure_reason() + ".");
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> luminance(pixels, pixels + std::size_t(width) * std::size_t(height));
-    stbi_image_free(pixels);
-    return Picture(width, height, std::move(luminance));
+    return Picture(decoded->width, decoded->height, std::move(decoded->luminance));
 }
 
 std::optional<Picture> Picture::fromPixels(int width, int height, PixelFormat format,
                                            const std::vector<std::uint8_t>& pixels, fnd::Error* error) {
-    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) {
+    if (tooLarge(width, height)) {
         fail(error, readCorruptFile,
              "A picture must be between 1 and " + std::to_string(maxDimension) +
                  " pixels on each side, not " + std::to_string(width) + " by " + std::to_string(height) +

@@ -19,7 +19,8 @@ public:
     static constexpr int maxDimension = 8192;
 
     // A PNG or JPEG file. Fails (with an error in the Cocoa domain when asked) when the file cannot
-    // be read, is not such an image, or is larger than a frame.
+    // be read, is not such an image, is larger than a frame, or is a JPEG of absurd cost to decode (too
+    // many scans, too much memory). A JPEG cut off decodes as far as it goes; a PNG cut off fails.
     static std::optional<Picture> fromFile(const std::string& path, fnd::Error* error = nullptr);
     // The bytes of a PNG or JPEG file; `name` names it in the error's description.
     static std::optional<Picture> fromData(const std::vector<std::uint8_t>& bytes,
