@@ -160,6 +160,7 @@ TEST_F(RenderedAppTest, TheInspectorSelectsWhatIsTappedAndDescribesItInAPanelTha
     open("press.js");
     bridge->devSettings()->toggleElementInspector();
     ASSERT_TRUE(root->isInspectorShown());
+    oslog::ConsoleLog::clear();
 
     // A tap selects instead of pressing.
     EXPECT_TRUE(ui::Input::tap("Add one"));
@@ -197,6 +198,9 @@ TEST_F(RenderedAppTest, TheInspectorSelectsWhatIsTappedAndDescribesItInAPanelTha
     EXPECT_EQ(textOf(panel->subviews()[1]), "testID: plus");
     EXPECT_TRUE(ui::Input::tap(panel));
     EXPECT_GT(panel->frame().origin.y, root->bounds().height() / 2);
+    // None of the taps reached a handler: the script, done with all that came before, logged nothing.
+    EXPECT_TRUE(run("console.log('after the taps')", "after the taps"));
+    EXPECT_EQ(oslog::ConsoleLog::messages(), std::vector<std::string>{"after the taps"});
 
     // Hidden again, the inspector leaves nothing behind and taps press again.
     bridge->devSettings()->toggleElementInspector();
