@@ -109,29 +109,31 @@ TEST_F(SampleAppsUpdateSchedulerTest, ATickWhileTheLastCheckRunsStartsNoOther) {
     support::LoopbackAnswer silent;
     silent.neverAnswers = true;
     server.answer("/catalogue.json", silent);
+    // The shared session waits 60 seconds for a byte. An interval that does not divide that puts the
+    // time-out between two ticks: a tick at the same instant would race the session's thread for
+    // whether the check has ended.
     useBundle("Catalogue", {{"SampleAppsUpdateURL", server.url("/catalogue.json")},
-                            {"SampleAppsUpdateIntervalInSeconds", 2},
+                            {"SampleAppsUpdateIntervalInSeconds", 7},
                             {"SampleAppsUpdateToleranceInSeconds", 0}});
     const auto timer = scheduleTimer();
     ASSERT_TRUE(timer);
-    advance(2);
+    advance(7);
     ASSERT_TRUE(server.waitForRequests("/catalogue.json"));
     EXPECT_EQ(lines("SampleApps"), std::vector<std::string>{"Default: Checking for updates..."});
 
-    // The server holds the request; the shared session waits 60 seconds for a byte. Ticks meanwhile
-    // start nothing.
-    for (int tick = 0; tick < 20; ++tick)
-        advance(2);
+    // The server holds the request; the eight ticks up to a second before the time-out start nothing.
+    advance(59);
     EXPECT_EQ(lines("SampleApps").size(), 1u);
     EXPECT_EQ(server.requests("/catalogue.json").size(), 1u);
 
     // Once the time-out has ended it, the next tick checks again.
-    advance(20);
+    advance(1);
     ASSERT_TRUE(waitForLines("SampleApps", 2));
     EXPECT_EQ(lines("SampleApps")[1],
               "Error: Error checking for updates for the configuration file: The request timed out.");
     ASSERT_TRUE(checkEnded());
-    advance(2);
+    EXPECT_EQ(lines("SampleApps").size(), 2u);
+    advance(3);
     EXPECT_EQ(lines("SampleApps").size(), 3u);
     EXPECT_EQ(lines("SampleApps").back(), "Default: Checking for updates...");
     EXPECT_TRUE(server.waitForRequests("/catalogue.json", 2));
