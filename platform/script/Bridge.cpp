@@ -273,10 +273,9 @@ bool Bridge::isHttp(const fnd::Url& url) {
     return !url.isFileURL() && (scheme == "http" || scheme == "https");
 }
 
-void Bridge::stamp(LoadTimes::TimePoint LoadTimes::*step) {
-    auto now = std::chrono::steady_clock::now();
+void Bridge::stamp(LoadTimes::TimePoint LoadTimes::*step, LoadTimes::TimePoint at) {
     std::lock_guard lock(m_mutex);
-    m_loadTimes.*step = now;
+    m_loadTimes.*step = at;
 }
 
 Bridge::LoadTimes Bridge::loadTimes() const {
@@ -308,10 +307,13 @@ void Bridge::fetch(Generation generation, const fnd::Url& url) {
                                        url](std::optional<std::vector<std::uint8_t>> data,
                                             std::optional<fnd::UrlResponse> response,
                                             std::optional<fnd::Error> error) {
-        self->stamp(&LoadTimes::fetched);
+        // The session's queue: the bridge may be gone by now (a cancelled fetch is answered after the
+        // bridge let its session go), so only the script thread touches it.
+        const auto fetched = std::chrono::steady_clock::now();
         postToScript(loop, self, generation,
-                     [generation, url, data = std::move(data), response = std::move(response),
+                     [generation, url, fetched, data = std::move(data), response = std::move(response),
                       error = std::move(error)](Bridge& self) mutable {
+                         self.stamp(&LoadTimes::fetched, fetched);
                          self.stamp(&LoadTimes::received);
                          self.m_task = nullptr;
                          const std::string address = url.absoluteString();

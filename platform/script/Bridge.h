@@ -132,7 +132,8 @@ private:
     void fetch(Generation generation, const fnd::Url& url);
     static bool isHttp(const fnd::Url& url);
     // Any thread.
-    void stamp(LoadTimes::TimePoint LoadTimes::*step);
+    void stamp(LoadTimes::TimePoint LoadTimes::*step,
+               LoadTimes::TimePoint at = std::chrono::steady_clock::now());
     void runBundle(Generation generation, const fnd::Url& url, std::vector<std::uint8_t> source);
     // endContextAside: the context ends on a thread of its own, off the next start's way (a reload).
     void tearDown(bool endContextAside = false);

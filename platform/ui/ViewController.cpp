@@ -292,16 +292,18 @@ void ViewController::takeViewOutOfWindow() {
 }
 
 void ViewController::putViewBack() {
-    auto covered = m_covered;
+    if (!m_covered)
+        return;
+    const Covered covered = std::move(*m_covered);
     m_covered.reset();
     auto v = viewIfLoaded();
-    auto parent = covered ? covered->superview.lock() : nullptr;
+    auto parent = covered.superview.lock();
     if (!v || !parent || v->superview())
         return;
     // The screen may have turned meanwhile.
     if (std::dynamic_pointer_cast<Window>(parent))
         v->setFrame(parent->bounds());
-    parent->insertSubview(v, covered->index);
+    parent->insertSubview(v, covered.index);
 }
 
 void ViewController::performSegue(const std::string& identifier, const std::shared_ptr<Object>& sender) {

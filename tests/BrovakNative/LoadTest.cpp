@@ -27,7 +27,8 @@ double residentBytes() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ORVI_UNDER_SANITIZER)
 // A sanitizer's own bookkeeping moves resident memory: AddressSanitizer keeps freed memory in quarantine,
 // ThreadSanitizer grows its shadow and history with every thread and access. The figure is judged in the
-// plain build only; under a sanitizer it is printed, and the leak report at exit is the check.
+// plain build only and printed under a sanitizer; AddressSanitizer's leak report at exit is a check of its
+// own, ThreadSanitizer has none.
 constexpr bool residentMemoryMeansSomething = false;
 #else
 constexpr bool residentMemoryMeansSomething = true;

@@ -48,8 +48,10 @@ protected:
         }
         return result;
     }
+    // The bound only ends a hang: a check that moves megabytes takes many times longer under a
+    // sanitizer, and more so beside other tests.
     bool waitForLines(const std::string& category, size_t count) {
-        return pumpUntil([&] { return lines(category).size() >= count; });
+        return pumpUntil([&] { return lines(category).size() >= count; }, 60);
     }
 
     support::TempContainer container;

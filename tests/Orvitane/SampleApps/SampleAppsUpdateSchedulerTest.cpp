@@ -109,6 +109,9 @@ TEST_F(SampleAppsUpdateSchedulerTest, ATickWhileTheLastCheckRunsStartsNoOther) {
     support::LoopbackAnswer silent;
     silent.neverAnswers = true;
     server.answer("/catalogue.json", silent);
+    // The shared session waits 60 seconds for a byte. An interval that does not divide that puts the
+    // time-out between two ticks: a tick at the same instant would race the session's thread for
+    // whether the check has ended.
     useBundle("Catalogue", {{"SampleAppsUpdateURL", server.url("/catalogue.json")},
                             {"SampleAppsUpdateIntervalInSeconds", 7},
                             {"SampleAppsUpdateToleranceInSeconds", 0}});
@@ -118,16 +121,13 @@ TEST_F(SampleAppsUpdateSchedulerTest, ATickWhileTheLastCheckRunsStartsNoOther) {
     ASSERT_TRUE(server.waitForRequests("/catalogue.json"));
     EXPECT_EQ(lines("SampleApps"), std::vector<std::string>{"Default: Checking for updates..."});
 
-    // The server holds the request; the shared session waits 60 seconds for a byte. Ticks meanwhile
-    // start nothing.
-    for (int tick = 0; tick < 8; ++tick)
-        advance(7);
+    // The server holds the request; the eight ticks up to a second before the time-out start nothing.
+    advance(59);
     EXPECT_EQ(lines("SampleApps").size(), 1u);
     EXPECT_EQ(server.requests("/catalogue.json").size(), 1u);
 
-    // The time-out ends it at 67 s, between two ticks (a tick at the same moment may or may not find
-    // the check over); the next tick checks again.
-    advance(4);
+    // Once the time-out has ended it, the next tick checks again.
+    advance(1);
     ASSERT_TRUE(waitForLines("SampleApps", 2));
     EXPECT_EQ(lines("SampleApps")[1],
               "Error: Error checking for updates for the configuration file: The request timed out.");

@@ -99,6 +99,24 @@ TEST_F(HttpBundleTest, InvalidateWhileTheBundleIsInFlight) {
     bridge.reset();
 }
 
+// The session answers a fetch on its own queue, and a cancelled fetch is answered after the bridge has
+// let its session go, which is when the last reference may go too. The answer must not reach a freed
+// bridge; the sanitizer builds see one that does, in some of the rounds.
+TEST_F(HttpBundleTest, ABridgeGoneWhileItsBundleIsInFlightIsNotReachedByTheAnswer) {
+    for (int round = 1; round <= 100; ++round) {
+        SCOPED_TRACE(round);
+        // A server of its own each time: one that never answers holds one of its threads per request.
+        support::LoopbackServer silent;
+        silent.answer("/index.bundle", answer([](auto& a) { a.neverAnswers = true; }));
+        start(url(silent.url("/index.bundle")));
+        ASSERT_TRUE(silent.waitForRequests("/index.bundle"));
+        std::weak_ptr<js::Bridge> gone = bridge;
+        bridge->invalidate();
+        bridge.reset();
+        EXPECT_TRUE(gone.expired());
+    }
+}
+
 TEST_F(HttpBundleTest, ReloadFetchesTheBundleAgain) {
     server.answer("/index.bundle", 200, "console.log('first version')");
     start(url(server.url("/index.bundle")));
