@@ -33,6 +33,11 @@ ui::Rect normalisedBounds(const ZXing::Position& position, int width, int height
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
+    // The reader may place a corner of a damaged code outside the picture; the bounds stay inside it.
+    minX = std::clamp(minX, 0, width);
+    maxX = std::clamp(maxX, 0, width);
+    minY = std::clamp(minY, 0, height);
+    maxY = std::clamp(maxY, 0, height);
     return {{double(minX) / width, double(minY) / height},
             {double(maxX - minX) / width, double(maxY - minY) / height}};
 }

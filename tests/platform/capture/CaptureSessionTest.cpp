@@ -4,6 +4,7 @@
 #include "platform/capture/CaptureMetadataOutput.h"
 #include "platform/capture/CaptureVideoPreviewLayer.h"
 #include "platform/capture/MetadataMachineReadableCodeObject.h"
+#include "platform/capture/Picture.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ManualClockTest.h"
 #include "tests/support/QrPicture.h"
@@ -217,4 +218,24 @@ TEST_F(CaptureSessionTest, ThePreviewLayerShowsTheRunningSessionsPicture) {
     ASSERT_TRUE(layer->currentPicture());
     EXPECT_EQ(layer->currentPicture()->width(), 8);
     EXPECT_EQ(layer->frame().size.width, 320);
+}
+
+// The reader may place a corner of a damaged code outside the picture (a fuzz finding); a code's bounds
+// stay inside the frame.
+TEST(CodeBoundsTest, ACodeWhoseCornerTheReaderPlacesOutsideThePictureHasBoundsInsideIt) {
+    fnd::Error error;
+    auto shot = av::Picture::fromFile(
+        std::string(ORVI_SOURCE_DIR) + "/tests/platform/capture/fixtures/code-corner-outside.jpg", &error);
+    ASSERT_TRUE(shot) << error.localizedDescription;
+    const auto codes = av::CaptureMetadataOutput::readCodes(*shot, {av::MetadataObjectType::qr});
+    ASSERT_FALSE(codes.empty());
+    for (const auto& code : codes) {
+        const auto b = code->bounds();
+        EXPECT_GE(b.origin.x, 0);
+        EXPECT_GE(b.origin.y, 0);
+        EXPECT_GE(b.size.width, 0);
+        EXPECT_GE(b.size.height, 0);
+        EXPECT_LE(b.origin.x + b.size.width, 1.0);
+        EXPECT_LE(b.origin.y + b.size.height, 1.0);
+    }
 }
