@@ -3,6 +3,7 @@
 // refused with a reason; what is read becomes views in a root view, laid out, with every node's view
 // nested no deeper than the bound, whatever the tree's depth.
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzScriptContext.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/script/RenderTree.h"
 #include "platform/script/RootView.h"
@@ -12,21 +13,9 @@
 #include <cstdint>
 #include <string>
 
-// Exported by the engine without a public header.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void* context);
-}
-
 namespace {
 JSGlobalContextRef context() {
-    static JSGlobalContextRef ctx = [] {
-        JSContextGroupRef group = JSContextGroupCreate();
-        JSContextGroupSetExecutionTimeLimit(group, 1, nullptr, nullptr);
-        return JSGlobalContextCreateInGroup(group, nullptr);
-    }();
-    return ctx;
+    return fuzzScriptContext(1);
 }
 
 // (json text) => the flattener's list, handlers numbered from 1; throws what the flattener throws.

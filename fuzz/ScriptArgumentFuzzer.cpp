@@ -7,6 +7,7 @@
 #include "BrovakNative/BrovakFsModule/NativeFsModule.h"
 #include "BrovakNative/BrovakFsModule/NativeFsModuleBridge.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzScriptContext.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/ProblemReport.h"
 #include "platform/script/ArgumentCheck.h"
@@ -22,22 +23,9 @@
 #include <string>
 #include <unistd.h>
 
-// Exported by the engine without a public header.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void* context);
-}
-
 namespace {
 JSGlobalContextRef context() {
-    static JSGlobalContextRef ctx = [] {
-        JSContextGroupRef group = JSContextGroupCreate();
-        // A script that loops forever is the script's business, not the conversion's.
-        JSContextGroupSetExecutionTimeLimit(group, 0.05, nullptr, nullptr);
-        return JSGlobalContextCreateInGroup(group, nullptr);
-    }();
-    return ctx;
+    return fuzzScriptContext(0.05);
 }
 
 std::string text(const nlohmann::json& value) {

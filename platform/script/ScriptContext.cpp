@@ -8,6 +8,7 @@
 #include "platform/log/ConsoleLog.h"
 #include "platform/log/Log.h"
 #include "platform/script/BlobStore.h"
+#include "platform/script/EnginePrivate.h"
 #include "platform/script/RenderTree.h"
 #include "platform/script/RootView.h"
 #include "platform/script/ScriptPrelude.h"
@@ -18,15 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-
-// Exported by the engine without a public header.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void* context);
-JS_EXPORT void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef ctx, JSObjectRef function,
-                                                            JSValueRef* exception);
-}
 
 namespace js {
 
